@@ -1,0 +1,81 @@
+# The plug-in: juce_add_plugin makes `Vesk` the shared-code static library that every product
+# source joins (the framework compiles once) plus one thin wrapper target per format.
+set(VESK_LV2URI "https://tolmar.audio/plugins/vesk-synthesizer")
+
+set(VESK_FORMATS VST3 LV2 Standalone)
+if(APPLE)
+    list(APPEND VESK_FORMATS AU)
+endif()
+
+juce_add_plugin(Vesk
+    COMPANY_NAME "Tolmar Audio"
+    COMPANY_WEBSITE "https://tolmar.audio"
+    PLUGIN_MANUFACTURER_CODE Tolm
+    PLUGIN_CODE Vesk
+    PRODUCT_NAME "Vesk Synthesizer"
+    AU_EXPORT_PREFIX Vesk_Synthesizer
+    AU_MAIN_TYPE kAudioUnitType_MusicDevice
+    LV2URI "${VESK_LV2URI}"
+    IS_SYNTH TRUE
+    NEEDS_MIDI_INPUT TRUE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS TRUE
+    NEEDS_CURL TRUE
+    NEEDS_WEB_BROWSER FALSE
+    VST3_CATEGORIES Instrument Synth
+    FORMATS ${VESK_FORMATS})
+
+# Product sources: every .cpp of the subsystem folders joins the shared code.
+set(VESK_SOURCE_DIRS processor engine sources fx presets toolkit ui)
+set(VESK_SOURCES)
+foreach(dir IN LISTS VESK_SOURCE_DIRS)
+    file(GLOB_RECURSE dirSources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${dir}/*.cpp")
+    list(APPEND VESK_SOURCES ${dirSources})
+endforeach()
+target_sources(Vesk PRIVATE ${VESK_SOURCES})
+# Warnings are errors on our own files only: the framework's sources warn under g++ 12.
+set_source_files_properties(${VESK_SOURCES} PROPERTIES COMPILE_OPTIONS "-Werror;-Wno-sign-conversion;-Wno-switch-enum")
+
+target_compile_definitions(Vesk PUBLIC
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=1
+    JUCE_USE_FLAC=1
+    JUCE_USE_OGGVORBIS=1
+    JUCE_USE_MP3AUDIOFORMAT=1
+    JUCE_JACK=1
+    JUCE_ALSA=1
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_STRICT_REFCOUNTEDPOINTER=1
+    # Debian's framework defines the LV2 URI as the bare plug-in name before the generated
+    # defines are read, which leaves hosts unable to find the plug-in; this definition wins.
+    JucePlugin_LV2URI="${VESK_LV2URI}")
+
+target_include_directories(Vesk PUBLIC ${CMAKE_SOURCE_DIR})
+
+target_link_libraries(Vesk
+    PRIVATE
+        juce::juce_audio_utils
+        juce::juce_audio_formats
+        juce::juce_dsp
+    PUBLIC
+        VeskData
+        PkgConfig::AUDIO_CODECS
+        ${CMAKE_DL_LIBS}
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_warning_flags)
+
+# Link-time optimisation makes every link re-optimise the whole framework: off by default.
+option(VESK_LTO "Link-time optimisation" OFF)
+if(VESK_LTO)
+    target_link_libraries(Vesk PUBLIC juce::juce_recommended_lto_flags)
+endif()
+
+# Executables of ours that link the shared code borrow its include path: the framework modules
+# are linked privately, so their include folders do not propagate by themselves.
+function(vesk_link_shared_code target)
+    target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:Vesk,INCLUDE_DIRECTORIES>)
+    target_link_libraries(${target} PRIVATE Vesk)
+endfunction()

@@ -1,0 +1,123 @@
+// Preset application: preset elements, the reset to defaults, the blank init sound and wavetables.
+#include "processor/VeskAudioProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+// Leading integer: blanks skipped, an optional sign, the digits up to the first other character.
+int leadingInt (const juce::String& text)
+{
+    return text.getIntValue();
+}
+
+bool readFlagAttribute (const juce::XmlElement& element, const char* name, bool whenAbsent)
+{
+    if (! element.hasAttribute (name))
+        return whenAbsent;
+    const auto text = element.getStringAttribute (name).trimStart();
+    return text.isNotEmpty() && juce::String ("1tTyY").containsChar (text[0]);
+}
+
+void setPlainValue (juce::RangedAudioParameter& parameter, float plainValue)
+{
+    parameter.setValueNotifyingHost (parameter.convertTo0to1 (plainValue));
+}
+
+const char* const legacyFlags[] = { "satMixLegacy", "engineLegacy", "chordGlideLegacy", "engine10Legacy" };
+} // namespace
+
+void VeskAudioProcessor::resetAllToDefaults()
+{
+    const std::scoped_lock lock (stateWriteLock);
+    for (auto* parameter : getParameters())
+        parameter->setValueNotifyingHost (parameter->getDefaultValue());
+
+    auto state = parameterTree.state;
+    const auto routes = state.getChildWithName ("MODROUTES");
+    if (routes.isValid())
+        state.removeChild (routes, nullptr);
+    state.removeProperty ("fxOrder", nullptr);
+    for (auto* flag : legacyFlags)
+        state.removeProperty (flag, nullptr);
+    for (int n = 1; n <= 3; ++n)
+        state.removeProperty ("osc" + juce::String (n) + "Table", nullptr);
+
+    syncSatMixLegacy();
+    syncRoutesFromState();
+    syncFxOrderFromState();
+    for (int n = 1; n <= 3; ++n)
+        engine.setSlotTable (n, "Init Saw");
+}
+
+void VeskAudioProcessor::applyPresetElement (const juce::XmlElement& element, const juce::String& packId)
+{
+    const std::scoped_lock lock (stateWriteLock);
+    resetAllToDefaults();
+
+    for (const auto* child : element.getChildIterator())
+    {
+        const auto tag = child->getTagName();
+        if (tag.equalsIgnoreCase ("P"))
+        {
+            const auto value = child->getDoubleAttribute ("v", 0.0);
+            if (! std::isfinite (value))
+                continue;
+            if (auto* parameter = parameterTree.getParameter (child->getStringAttribute ("id")))
+                setPlainValue (*parameter, (float) value);
+        }
+        else if (tag.equalsIgnoreCase ("R"))
+        {
+            const auto slot = leadingInt (child->getStringAttribute ("slot", "0"));
+            const auto depth = child->getDoubleAttribute ("depth", 0.0);
+            const auto curve = child->getDoubleAttribute ("curve", 0.0);
+            setModRoute (slot, child->getStringAttribute ("src"), child->getStringAttribute ("dst"), (float) curve,
+                         readFlagAttribute (*child, "bipolar", true));
+            if (std::isfinite (depth))
+                if (auto* parameter = parameterTree.getParameter ("mod" + juce::String (slot + 1) + "Depth"))
+                    setPlainValue (*parameter, (float) depth);
+        }
+        else if (tag.equalsIgnoreCase ("T"))
+        {
+            setOscTable (leadingInt (child->getStringAttribute ("slot", "0")), child->getStringAttribute ("table"));
+        }
+    }
+
+    auto state = parameterTree.state;
+    for (int n = 1; n <= 4; ++n)
+    {
+        const auto property = "macroName" + juce::String (n);
+        const auto name = element.getStringAttribute (property);
+        if (name.isNotEmpty())
+            state.setProperty (property, name, nullptr);
+        else if (packId.isNotEmpty())
+            state.removeProperty (property, nullptr);
+    }
+
+    auto patchName = element.getStringAttribute ("presetName", "Init").trim();
+    state.setProperty ("patchName", patchName.isEmpty() ? juce::String ("Init") : patchName, nullptr);
+    if (packId.isNotEmpty())
+        state.setProperty ("patchPack", packId, nullptr);
+    else
+        state.removeProperty ("patchPack", nullptr);
+}
+
+void VeskAudioProcessor::loadBlankInit()
+{
+    const std::scoped_lock lock (stateWriteLock);
+    resetAllToDefaults();
+    auto state = parameterTree.state;
+    for (int n = 1; n <= 4; ++n)
+        state.removeProperty ("macroName" + juce::String (n), nullptr);
+    state.setProperty ("patchName", "Init", nullptr);
+    state.removeProperty ("patchPack", nullptr);
+}
+
+void VeskAudioProcessor::setOscTable (int oscillator, const juce::String& tableName)
+{
+    if (oscillator < 1 || oscillator > 3)
+        return;
+    const std::scoped_lock lock (stateWriteLock);
+    parameterTree.state.setProperty ("osc" + juce::String (oscillator) + "Table", tableName, nullptr);
+    engine.setSlotTable (oscillator, tableName);
+}

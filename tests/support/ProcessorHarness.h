@@ -1,0 +1,29 @@
+// A processor built the way a host builds it, prepared, with helpers to render blocks.
+#pragma once
+
+#include "processor/VeskAudioProcessor.h"
+
+#include <memory>
+
+
+namespace vesk::test
+{
+struct ProcessorHarness
+{
+    explicit ProcessorHarness (double sampleRate = 48000.0, int blockSize = 512, bool viaCreationFunction = true);
+
+    /** Renders one block of the given length with the given MIDI into `buffer` (resized, no allocation
+        when the length fits the prepared block size). */
+    void render (int numSamples, const juce::MidiBuffer& midi = {});
+
+    /** Renders `seconds` of audio in blocks of the prepared size and returns it. */
+    juce::AudioBuffer<float> renderSeconds (double seconds, const juce::MidiBuffer& firstBlockMidi = {});
+
+    void setParameter (const juce::String& id, float plainValue);
+
+    std::unique_ptr<VeskAudioProcessor> processor;
+    juce::AudioBuffer<float> buffer;
+    double sampleRate;
+    int blockSize;
+};
+} // namespace vesk::test

@@ -1,0 +1,115 @@
+// vesk-hostcheck: loads a built plug-in binary through the framework's own plug-in hosting (as a DAW
+// would), checks that it is an instrument with all its parameters and renders a note from it.
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_events/juce_events.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+
+namespace
+{
+constexpr int expectedParameters = 381;
+
+int fail (const juce::String& message)
+{
+    std::cerr << "vesk-hostcheck: " << message << std::endl;
+    return 1;
+}
+
+std::unique_ptr<juce::PluginDescription> findPlugin (juce::AudioPluginFormat& format, const juce::String& identifier)
+{
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, identifier);
+    if (found.isEmpty())
+        return nullptr;
+    return std::make_unique<juce::PluginDescription> (*found.getFirst());
+}
+
+int check (const juce::String& formatName, const juce::String& artefact, const juce::String& lv2Uri)
+{
+    juce::AudioPluginFormatManager formats;
+    formats.addDefaultFormats();
+
+    juce::AudioPluginFormat* format = nullptr;
+    for (auto* candidate : formats.getFormats())
+        if (candidate->getName().equalsIgnoreCase (formatName))
+            format = candidate;
+    if (format == nullptr)
+        return fail ("this host has no " + formatName + " support");
+
+    juce::String identifier = artefact;
+    if (formatName.equalsIgnoreCase ("lv2"))
+    {
+        // The LV2 host finds plug-ins by URI among the bundles on its search path.
+        format->searchPathsForPlugins (juce::FileSearchPath (juce::File (artefact).getParentDirectory().getFullPathName()), true, false);
+        identifier = lv2Uri;
+    }
+
+    const auto description = findPlugin (*format, identifier);
+    if (description == nullptr)
+        return fail ("no plug-in found in " + identifier);
+    if (! description->isInstrument)
+        return fail (description->name + " does not describe itself as an instrument");
+
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 512;
+    juce::String error;
+    auto instance = formats.createPluginInstance (*description, rate, blockSize, error);
+    if (instance == nullptr)
+        return fail ("could not create " + description->name + ": " + error);
+
+    // Wrappers add parameters of their own (bypass; on VST3 one per MIDI controller and channel, which
+    // is how VST3 hosts deliver controllers): count only the instrument's.
+    int parameterCount = 0;
+    for (auto* parameter : instance->getParameters())
+    {
+        const auto name = parameter->getName (64);
+        if (! name.startsWith ("MIDI CC ") && ! name.equalsIgnoreCase ("Bypass"))
+            ++parameterCount;
+        else if (std::getenv ("VESK_HOSTCHECK_VERBOSE") != nullptr)
+            std::cout << "wrapper parameter: " << name << std::endl;
+    }
+    if (parameterCount != expectedParameters)
+        return fail ("expected " + juce::String (expectedParameters) + " parameters, found " + juce::String (parameterCount));
+
+    instance->enableAllBuses();
+    instance->setPlayConfigDetails (0, 2, rate, blockSize);
+    instance->prepareToPlay (rate, blockSize);
+    juce::AudioBuffer<float> buffer (juce::jmax (2, instance->getTotalNumOutputChannels()), blockSize);
+    float peak = 0.0f;
+    bool finite = true;
+    for (int b = 0; b < 100; ++b)
+    {
+        juce::MidiBuffer midi;
+        if (b == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+        if (b == 60)
+            midi.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
+        buffer.clear();
+        instance->processBlock (buffer, midi);
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const auto x = buffer.getSample (c, i);
+                finite = finite && std::isfinite (x);
+                peak = std::max (peak, std::abs (x));
+            }
+    }
+    instance->releaseResources();
+    if (! finite)
+        return fail ("the rendered note holds non-finite samples");
+
+    std::cout << formatName << ": " << description->name << ", " << parameterCount << " parameters, note peak " << peak
+              << std::endl;
+    return 0;
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    if (argc < 3)
+        return fail ("usage: vesk-hostcheck vst3|lv2 ARTEFACT [LV2-URI]");
+    juce::ScopedJuceInitialiser_GUI framework;
+    return check (argv[1], juce::String::fromUTF8 (argv[2]), argc > 3 ? juce::String::fromUTF8 (argv[3]) : juce::String());
+}

@@ -1,0 +1,146 @@
+// Command line of the headless render tool.
+#include "tools/render/RenderOptions.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace vesk::render
+{
+namespace
+{
+std::optional<double> readNumber (const juce::String& text)
+{
+    const auto utf8 = text.trim().toStdString();
+    double value = 0.0;
+    const auto* begin = utf8.data();
+    const auto* end = begin + utf8.size();
+    if (begin != end && *begin == '+')
+        ++begin;
+    const auto parsed = std::from_chars (begin, end, value);
+    if (parsed.ec != std::errc() || parsed.ptr != end || begin == end || ! std::isfinite (value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<int> readInteger (const juce::String& text)
+{
+    const auto value = readNumber (text);
+    if (! value || *value != std::floor (*value) || std::abs (*value) > 1.0e9)
+        return std::nullopt;
+    return (int) *value;
+}
+} // namespace
+
+juce::String usage()
+{
+    return "usage: vesk-render [--init] [--state FILE] [--preset NAME] [--set ID=VALUE ...]\n"
+           "                   [--midi FILE.mid | --notes N,N,... [--velocity V] [--hold SECONDS]]\n"
+           "                   [--seconds S] [--rate HZ] [--block N] [--offline] [--save FILE] --out FILE.wav\n"
+           "       vesk-render --list-params";
+}
+
+ParseResult parseOptions (const juce::StringArray& arguments)
+{
+    Options options;
+    const auto fail = [] (const juce::String& message) { return ParseResult { std::nullopt, message }; };
+
+    for (int i = 0; i < arguments.size(); ++i)
+    {
+        const auto& argument = arguments[i];
+        const auto needsValue = [&] (juce::String& value) {
+            if (i + 1 >= arguments.size())
+                return false;
+            value = arguments[++i];
+            return true;
+        };
+        juce::String value;
+
+        if (argument == "--list-params")
+            options.listParams = true;
+        else if (argument == "--init")
+            options.init = true;
+        else if (argument == "--offline")
+            options.offline = true;
+        else if (argument == "--state" || argument == "--preset" || argument == "--midi" || argument == "--save"
+                 || argument == "--out")
+        {
+            if (! needsValue (value) || value.isEmpty())
+                return fail (argument + " needs a value");
+            auto& target = argument == "--state"    ? options.stateFile
+                           : argument == "--preset" ? options.presetName
+                           : argument == "--midi"   ? options.midiFile
+                           : argument == "--save"   ? options.saveFile
+                                                    : options.outFile;
+            target = value;
+        }
+        else if (argument == "--set")
+        {
+            if (! needsValue (value) || ! value.containsChar ('='))
+                return fail ("--set needs ID=VALUE");
+            const auto id = value.upToFirstOccurrenceOf ("=", false, false);
+            const auto number = readNumber (value.fromFirstOccurrenceOf ("=", false, false));
+            if (id.isEmpty() || ! number)
+                return fail ("--set needs ID=VALUE with a number, got " + value);
+            options.sets.emplace_back (id, *number);
+        }
+        else if (argument == "--notes")
+        {
+            if (! needsValue (value))
+                return fail ("--notes needs a list of MIDI notes");
+            for (const auto& token : juce::StringArray::fromTokens (value, ",", ""))
+            {
+                const auto note = readInteger (token);
+                if (! note || *note < 0 || *note > 127)
+                    return fail ("--notes needs MIDI notes 0..127, got " + token);
+                options.notes.push_back (*note);
+            }
+        }
+        else if (argument == "--velocity" || argument == "--block")
+        {
+            const auto number = needsValue (value) ? readInteger (value) : std::nullopt;
+            if (argument == "--velocity")
+            {
+                if (! number || *number < 1 || *number > 127)
+                    return fail ("--velocity needs a whole number 1..127");
+                options.velocity = *number;
+            }
+            else
+            {
+                if (! number || *number < 1 || *number > 65536)
+                    return fail ("--block needs a whole number 1..65536");
+                options.block = *number;
+            }
+        }
+        else if (argument == "--hold" || argument == "--seconds" || argument == "--rate")
+        {
+            const auto number = needsValue (value) ? readNumber (value) : std::nullopt;
+            if (argument == "--rate")
+            {
+                if (! number || *number < 8000.0 || *number > 384000.0)
+                    return fail ("--rate needs a sample rate from 8000 to 384000 Hz");
+                options.rate = *number;
+            }
+            else
+            {
+                if (! number || *number < 0.0 || *number > 3600.0)
+                    return fail (argument + " needs a number of seconds from 0 to 3600");
+                (argument == "--hold" ? options.holdSeconds : options.seconds) = *number;
+            }
+        }
+        else
+            return fail ("unknown argument " + argument);
+    }
+
+    if (options.listParams)
+        return { options, {} };
+    if (options.outFile.isEmpty())
+        return fail ("--out FILE.wav is required");
+    if (options.midiFile.isNotEmpty() && ! options.notes.empty())
+        return fail ("--midi and --notes cannot be used together");
+    if (options.init && (options.stateFile.isNotEmpty() || options.presetName.isNotEmpty()))
+        return fail ("--init cannot be combined with --state or --preset");
+    if (options.stateFile.isNotEmpty() && options.presetName.isNotEmpty())
+        return fail ("--state and --preset cannot be used together");
+    return { options, {} };
+}
+} // namespace vesk::render
