@@ -29,4 +29,3 @@ void idleBlock (benchmark::State& state)
 } // namespace
 
 BENCHMARK (idleBlock)->Arg (64)->Arg (512);
-BENCHMARK_MAIN();

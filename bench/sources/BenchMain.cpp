@@ -1,0 +1,4 @@
+// Entry point of the sources benchmarks.
+#include <benchmark/benchmark.h>
+
+BENCHMARK_MAIN();
