@@ -123,7 +123,11 @@ void VeskAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     keyboardBridge.mergeBlock (midi);
     readHostTempo();
     engine.process (buffer, keyboardBridge.merged, hostBpm, isNonRealtime());
+    applyOutputStage (buffer);
+}
 
+void VeskAudioProcessor::applyOutputStage (juce::AudioBuffer<float>& buffer) noexcept
+{
     outputGain.setTarget (gainForDb (outGainValue->load (std::memory_order_relaxed)));
 
     const auto numSamples = buffer.getNumSamples();

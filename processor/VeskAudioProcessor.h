@@ -37,6 +37,9 @@ public:
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
 
+    /** Audio thread, after the engine: output gain, non-finite samples to zero, peak meter, scope ring. */
+    void applyOutputStage (juce::AudioBuffer<float>& buffer) noexcept;
+
     // Preset application (message thread).
     void applyPresetElement (const juce::XmlElement& element, const juce::String& packId);
     void resetAllToDefaults();
