@@ -1,30 +1,433 @@
-// Engine object and block processing.
+// Engine object, block processing and the per-block settings.
 #include "engine/VeskEngine.h"
+#include "sources/WavetableFactory.h"
 
+#include <chrono>
+#include <cmath>
 #include <thread>
 
 namespace vesk
 {
-VeskEngine::VeskEngine() = default;
+namespace
+{
+    float copyOf (ParameterValue value) noexcept { return value->load (std::memory_order_relaxed); }
+    int indexOf (ParameterValue value) noexcept
+    {
+        // Truncation toward zero; a value outside int range cannot come from the parameter layout.
+        return (int) copyOf (value);
+    }
+    bool switchOf (ParameterValue value) noexcept { return copyOf (value) > 0.5f; }
+
+    constexpr std::uint64_t goldenGamma = 0x9E3779B97F4A7C15ull;
+
+    std::uint64_t splitMixOutput (std::uint64_t z) noexcept
+    {
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z;
+    }
+
+    // Tables built without their constant component unless older sounds depend on it.
+    bool removesDc (const juce::String& name)
+    {
+        static const juce::StringArray names{ "PWM Sweep", "Sync Sweep", "Bend Low", "Bend High", "S-Fold", "Knee" };
+        return names.contains (name);
+    }
+} // namespace
+
+VeskEngine::VeskEngine()
+{
+    sampleStore.counters = { &blocksStarted, &blocksCompleted };
+    fx.prepare (48000.0, 512);
+}
+
 VeskEngine::~VeskEngine() = default;
+
+void VeskEngine::bind (juce::AudioProcessorValueTreeState& tree)
+{
+    tuning.counters = { &blocksStarted, &blocksCompleted };
+    // A parameter tree without every id leaves the engine unbound and silent rather than reading
+    // through a missing address.
+    bound = parameters.bind (tree);
+}
 
 void VeskEngine::prepare (double newSampleRate, int maximumBlockSize)
 {
     sampleRate = newSampleRate;
     blockSize = maximumBlockSize;
+    if (initSaw.frameCount <= 0)
+        initSaw = Wavetable::createInitSaw();
+    analogTables.build();
+
+    for (auto& voice : voiceManager.voices)
+        voice.prepare (sampleRate, &initSaw, &analogTables);
+    voiceManager.prepare (sampleRate);
+
+    // The walk restarts towards a fixed first target; its countdown carries over.
+    chaosState = 0x1BB1F79DA4D5A6FAull;
+    chaosValue = 0.0f;
+    chaosTarget = 0.8466707f;
+
+    arp.prepare (sampleRate);
+    fx.prepare (sampleRate, blockSize);
+    samplePosition = 0;
     prepared = true;
 }
 
-void VeskEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer&, double, bool)
+void VeskEngine::advanceChaos (int n) noexcept
 {
-    buffer.clear();
-    if (! prepared || ! bound || buffer.getNumChannels() < 2)
-        return;
+    chaosCountdown -= n;
+    if (chaosCountdown <= 0)
+    {
+        chaosCountdown = (int) (2.0 * sampleRate);
+        chaosState += goldenGamma;
+        const auto u = (float) (splitMixOutput (chaosState) >> 40) * 5.9604645e-8f;
+        chaosTarget = 2.0f * u - 1.0f;
+    }
+    const auto k = std::min (1.0f, 8.0f * (float) n / (float) (chaosCountdown + n));
+    chaosValue += k * (chaosTarget - chaosValue);
 }
 
-void VeskEngine::bind (juce::AudioProcessorValueTreeState&)
+void VeskEngine::fillVoiceSnapshot (Voice::Snapshot& s) const noexcept
 {
-    bound = true;
+    const auto& p = parameters;
+    for (size_t n = 0; n < 3; ++n)
+    {
+        const auto& op = p.osc[n];
+        auto& o = s.osc[n];
+        o.on = switchOf (op.on);
+        o.engine = indexOf (op.engine);
+        o.level = copyOf (op.level);
+        o.pan = copyOf (op.pan);
+        o.pitch = copyOf (op.oct) * 12.0f + copyOf (op.semi) + copyOf (op.fine) * 0.01f;
+        o.retrig = indexOf (op.retrig);
+        o.uniCount = indexOf (op.uniCount);
+        o.uniDetune = copyOf (op.uniDetune);
+        o.uniCurve = indexOf (op.uniCurve);
+        o.uniSpread = copyOf (op.uniSpread);
+        o.uniBlend = copyOf (op.uniBlend);
+        o.uniSpreadMode = indexOf (op.uniSpreadMode);
+        o.uniStack = indexOf (op.uniStack);
+        o.wtPos = copyOf (op.wtPos);
+        o.phase = copyOf (op.phase);
+        o.wtWarpMode = indexOf (op.wtWarpMode);
+        o.wtWarpAmt = copyOf (op.wtWarpAmt);
+        o.syncOn = switchOf (op.syncOn);
+        o.anaShape = copyOf (op.anaShape);
+        o.anaPw = copyOf (op.anaPw);
+        o.anaSync = copyOf (op.anaSync);
+        o.smpStart = copyOf (op.smpStart);
+        o.smpReverse = switchOf (op.smpReverse);
+        o.smpLoop = indexOf (op.smpLoop);
+        o.smpXfade = copyOf (op.smpXfade);
+        o.fmSource = indexOf (op.fmSource);
+        o.fmAmt = copyOf (op.fmAmt);
+        o.ringOn = switchOf (op.ringOn);
+        o.route = indexOf (op.route);
+        o.table = slotTables[n].load (std::memory_order_acquire);
+        o.sample = sampleStore.sample ((int) n);
+    }
+
+    s.subOn = switchOf (p.subOn);
+    s.subLevel = copyOf (p.subLevel);
+    s.subWave = indexOf (p.subWave);
+    s.subOct = indexOf (p.subOct) + 1;
+    s.noiseOn = switchOf (p.noiseOn);
+    s.noiseLevel = copyOf (p.noiseLevel);
+    s.noiseColor = copyOf (p.noiseColor);
+    s.noiseFiltType = indexOf (p.noiseFiltType);
+    s.noiseFiltFreq = copyOf (p.noiseFiltFreq);
+    s.noiseKeytrack = switchOf (p.noiseKeytrack);
+
+    const auto modern = !engineLegacy.load (std::memory_order_relaxed);
+    for (size_t n = 0; n < 2; ++n)
+    {
+        const auto& fp = p.filter[n];
+        auto& f = s.filter[n];
+        f.on = switchOf (fp.on);
+        f.model = indexOf (fp.model);
+        f.cutoff = copyOf (fp.cutoff);
+        f.reso = copyOf (fp.reso);
+        f.drive = copyOf (fp.drive);
+        f.morph = copyOf (fp.morph);
+        f.slope = switchOf (fp.slope);
+        f.keytrack = copyOf (fp.keytrack);
+        f.mix = copyOf (fp.mix);
+        f.oscFmSource = indexOf (fp.oscFmSource);
+        f.oscFmAmt = copyOf (fp.oscFmAmt);
+        f.glassModes = indexOf (fp.glassModes);
+        f.glassMaterial = copyOf (fp.glassMaterial);
+        f.glassSize = copyOf (fp.glassSize);
+        f.glassPos = copyOf (fp.glassPos);
+        f.glassDamp = copyOf (fp.glassDamp);
+        f.glassShimmer = copyOf (fp.glassShimmer);
+        f.glassKeytrack = switchOf (fp.glassKeytrack);
+        f.modern = modern;
+        f.glassMix = f.mix;
+    }
+    s.fltRouting = indexOf (p.fltRouting);
+    s.fltBalance = copyOf (p.fltBalance);
+
+    for (size_t n = 0; n < 4; ++n)
+    {
+        const auto& ep = p.env[n];
+        auto& e = s.env[n];
+        e.delay = copyOf (ep.delay);
+        e.attack = copyOf (ep.attack);
+        e.hold = copyOf (ep.hold);
+        e.decay = copyOf (ep.decay);
+        e.sustain = copyOf (ep.sustain);
+        e.release = copyOf (ep.release);
+        e.attCurve = copyOf (ep.attCurve);
+        e.decCurve = copyOf (ep.decCurve);
+        e.relCurve = copyOf (ep.relCurve);
+        e.loop = switchOf (ep.loop);
+        s.envVel[n] = copyOf (ep.vel);
+    }
+
+    const auto legacySmoothing = engine10Legacy.load (std::memory_order_relaxed) || sampleRate == 48000.0;
+    for (size_t n = 0; n < 4; ++n)
+    {
+        const auto& lp = p.lfo[n];
+        auto& l = s.lfo[n];
+        l.rateHz = copyOf (lp.rateHz);
+        l.sync = switchOf (lp.sync);
+        l.rateSync = indexOf (lp.rateSync);
+        l.phase = copyOf (lp.phase);
+        l.shape = indexOf (lp.shape);
+        l.oneShot = switchOf (lp.oneShot);
+        l.perVoice = switchOf (lp.perVoice);
+        l.smooth = copyOf (lp.smooth);
+        l.stereoPhase = copyOf (lp.stereoPhase);
+        // The smoothing decays as fast per second at every sample rate as it does at 48 kHz.
+        const auto limited = std::clamp ((double) l.smooth, 0.0, 0.95);
+        l.smoothCoef = legacySmoothing ? -1.0f : (float) (1.0 - std::pow (limited, 48000.0 / sampleRate));
+    }
+
+    s.drift = copyOf (p.drift);
+    s.driftVariance = copyOf (p.driftVariance);
+    s.masterTune = copyOf (p.masterTune);
+    s.routes = &routeTables[(size_t) (publishedRouteIndex.load() & 1)];
+    for (size_t n = 0; n < s.modDepth.size(); ++n)
+        s.modDepth[n] = copyOf (p.modDepth[n]);
+    for (size_t n = 0; n < 4; ++n)
+        s.macro[n] = copyOf (p.macro[n]);
+    s.chaos = chaosValue;
+    s.tuning = &tuning;
+
+    s.drive.on = switchOf (p.drvOn);
+    s.drive.type = indexOf (p.drvType);
+    s.drive.drive = copyOf (p.drvDrive);
+    s.drive.bias = copyOf (p.drvBias);
+    s.drive.tone = copyOf (p.drvTone);
+    s.drive.lowKeep = copyOf (p.drvLowKeep);
+    s.drive.mix = copyOf (p.drvMix);
+    s.drive.outGain = copyOf (p.drvOutGain);
+    s.pEnvAmt = copyOf (p.pEnvAmt);
+    s.pEnvDecay = copyOf (p.pEnvDecay);
+    s.pEnvCurve = copyOf (p.pEnvCurve);
+    s.pEnvLegato = switchOf (p.pEnvLegato);
+    s.glideCurve = indexOf (p.glideCurve);
+    s.monoClean = switchOf (p.monoClean);
+    s.engine10Legacy = engine10Legacy.load (std::memory_order_relaxed);
+    for (size_t n = 0; n < 4; ++n)
+        s.lfoFade[n] = copyOf (p.lfoFade[n]);
+}
+
+void VeskEngine::fillGlobals (VoiceManager::Globals& g) const noexcept
+{
+    const auto& p = parameters;
+    g.polyMax = indexOf (p.polyMax);
+    g.voiceMode = indexOf (p.voiceMode);
+    g.glideTime = copyOf (p.glideTime);
+    g.glideMode = indexOf (p.glideMode);
+    g.glideLegato = switchOf (p.glideLegato);
+    g.bendRange = copyOf (p.bendRange);
+    g.mpeMode = indexOf (p.mpeEnable);
+    g.polyGlide = switchOf (p.polyGlide);
+    g.fadeSteal = !engineLegacy.load (std::memory_order_relaxed);
+    g.chordGlideVersion = chordGlideLegacy.load (std::memory_order_relaxed) ? 0 : 1;
+}
+
+void VeskEngine::fillFxSettings (FxRack::Settings& r, int quality, double bpm) const noexcept
+{
+    const auto& p = parameters;
+    for (size_t k = 0; k < 9; ++k)
+    {
+        r.enabled[k] = switchOf (p.fxOn[k]);
+        const auto stored = fxOrder[k].load (std::memory_order_relaxed);
+        if (stored >= 0)
+            r.order[k] = stored;
+    }
+    r.softClip = switchOf (p.softClipOn);
+    r.bpm = bpm;
+    r.revSize = copyOf (p.revSize);
+    r.revDecay = copyOf (p.revDecay);
+    r.revDamp = copyOf (p.revDamp);
+    r.revPreDelay = copyOf (p.revPreDelay);
+    r.revShimmer = copyOf (p.revShimmer);
+    r.revShimmerInt = indexOf (p.revShimmerInt);
+    r.revWidth = copyOf (p.revWidth);
+    r.revMix = copyOf (p.revMix);
+    r.dlyTimeL = copyOf (p.dlyTimeL);
+    r.dlyTimeR = copyOf (p.dlyTimeR);
+    r.dlySync = switchOf (p.dlySync);
+    r.dlyDivL = indexOf (p.dlyDivL);
+    r.dlyDivR = indexOf (p.dlyDivR);
+    r.dlyFeedback = copyOf (p.dlyFeedback);
+    r.dlyPingPong = copyOf (p.dlyPingPong);
+    r.dlyWow = copyOf (p.dlyWow);
+    r.dlyDiffuse = copyOf (p.dlyDiffuse);
+    r.dlyHp = copyOf (p.dlyHp);
+    r.dlyLp = copyOf (p.dlyLp);
+    r.dlyMix = copyOf (p.dlyMix);
+    r.cmpMode = indexOf (p.cmpMode);
+    r.cmpThreshold = copyOf (p.cmpThreshold);
+    r.cmpRatio = copyOf (p.cmpRatio);
+    r.cmpAttack = copyOf (p.cmpAttack);
+    r.cmpRelease = copyOf (p.cmpRelease);
+    r.cmpUpAmt = copyOf (p.cmpUpAmt);
+    r.cmpDownAmt = copyOf (p.cmpDownAmt);
+    r.cmpMix = copyOf (p.cmpMix);
+    r.eqLowGain = copyOf (p.eqLowGain);
+    r.eqMidGain = copyOf (p.eqMidGain);
+    r.eqMidFreq = copyOf (p.eqMidFreq);
+    r.eqHighGain = copyOf (p.eqHighGain);
+    r.eqTilt = copyOf (p.eqTilt);
+    r.satType = indexOf (p.satType);
+    r.satDrive = copyOf (p.satDrive);
+    r.satTone = copyOf (p.satTone);
+    r.satMix = copyOf (p.satMix);
+    r.choRate = copyOf (p.choRate);
+    r.choDepth = copyOf (p.choDepth);
+    r.choVoices = indexOf (p.choVoices);
+    r.choMix = copyOf (p.choMix);
+    r.phsRate = copyOf (p.phsRate);
+    r.phsDepth = copyOf (p.phsDepth);
+    r.phsStages = indexOf (p.phsStages);
+    r.phsFeedback = copyOf (p.phsFeedback);
+    r.phsMix = copyOf (p.phsMix);
+    r.flgRate = copyOf (p.flgRate);
+    r.flgDepth = copyOf (p.flgDepth);
+    r.flgFeedback = copyOf (p.flgFeedback);
+    r.flgMix = copyOf (p.flgMix);
+    r.utlWidth = copyOf (p.utlWidth);
+    r.utlPan = copyOf (p.utlPan);
+    r.utlGain = copyOf (p.utlGain);
+    r.utlDc = switchOf (p.utlDc);
+    r.bassMonoHz = copyOf (p.bassMonoHz);
+    r.clipOn = switchOf (p.clipOn);
+    r.clipDrive = copyOf (p.clipDrive);
+    r.clipSoft = copyOf (p.clipSoft);
+    r.modern = !engineLegacy.load (std::memory_order_relaxed);
+    r.satMixLegacy = satMixLegacy.load (std::memory_order_relaxed);
+    r.engine10Legacy = engine10Legacy.load (std::memory_order_relaxed);
+    r.quality = (quality == 0 || quality == 2) ? quality : 1;
+}
+
+Arp::Settings VeskEngine::readArpSettings() const noexcept
+{
+    const auto& p = parameters;
+    Arp::Settings a;
+    a.on = switchOf (p.arpOn);
+    a.mode = indexOf (p.arpMode);
+    a.octaves = indexOf (p.arpOctaves);
+    a.rateSync = indexOf (p.arpRateSync);
+    a.gate = copyOf (p.arpGate);
+    a.swing = copyOf (p.arpSwing);
+    a.latch = switchOf (p.arpLatch);
+    a.probability = copyOf (p.arpProb);
+    return a;
+}
+
+int VeskEngine::effectiveQuality (bool isOffline) const noexcept
+{
+    if (isOffline)
+        return 2;
+    const auto q = indexOf (parameters.quality);
+    const auto level = governorLevel.load (std::memory_order_relaxed);
+    if (level <= 0)
+        return q;
+    if (level == 1)
+        return std::min (q, 1);
+    return 0;
+}
+
+void VeskEngine::renderSegment (Voice::Snapshot& snapshot, juce::AudioBuffer<float>& buffer, int start,
+                                int end) noexcept
+{
+    snapshot.sampleTime = samplePosition + (std::uint64_t) start;
+    if (voiceManager.gathering)
+        voiceManager.commitChord (snapshot);
+    snapshot.bendSemis = voiceManager.bendSemis;
+    snapshot.modWheel = voiceManager.modWheel;
+    snapshot.pitchWheel = voiceManager.pitchWheel;
+    snapshot.aftertouch = voiceManager.aftertouch;
+    snapshot.heldKeys = voiceManager.heldCount;
+
+    auto* left = buffer.getWritePointer (0) + start;
+    auto* right = buffer.getWritePointer (1) + start;
+    for (auto& voice : voiceManager.voices)
+        if (voice.isActive())
+            voice.render (left, right, end - start, snapshot);
+    voiceManager.clock += (std::uint64_t) (end - start);
+}
+
+void VeskEngine::runEffects (juce::AudioBuffer<float>& buffer, const FxRack::Settings& settings) noexcept
+{
+    forEachChunk (buffer.getNumSamples(), fx.getMaximumBlockSize(),
+                  [&] (int start, int length)
+                  {
+                      // A view onto the output buffer: no allocation, the data stays the host's.
+                      chunkView.setDataToReferTo (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
+                                                  length);
+                      fx.processChunk (chunkView, settings);
+                  });
+}
+
+void VeskEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, double bpm,
+                          bool isOffline) noexcept
+{
+    buffer.clear();
+    if (!prepared || !bound || buffer.getNumChannels() < 2)
+        return;
+
+    const auto started = std::chrono::steady_clock::now();
+    const auto blockIndex = blocksStarted.fetch_add (1);
+    const auto n = buffer.getNumSamples();
+    advanceChaos (n);
+
+    Voice::Snapshot snapshot;
+    fillVoiceSnapshot (snapshot);
+    snapshot.bpm = bpm;
+    VoiceManager::Globals globals;
+    fillGlobals (globals);
+    snapshot.quality = effectiveQuality (isOffline);
+
+    arp.run (midi, n, bpm, readArpSettings());
+
+    int cursor = 0;
+    for (const auto event : arp.events)
+    {
+        const auto position = event.samplePosition < 0 ? 0 : std::min (event.samplePosition, n);
+        if (position > cursor)
+        {
+            renderSegment (snapshot, buffer, cursor, position);
+            cursor = position;
+        }
+        snapshot.sampleTime = samplePosition + (std::uint64_t) position;
+        voiceManager.dispatch (event, globals, snapshot);
+    }
+    if (cursor < n)
+        renderSegment (snapshot, buffer, cursor, n);
+    samplePosition += (std::uint64_t) n;
+
+    FxRack::Settings rack;
+    fillFxSettings (rack, snapshot.quality, bpm);
+    runEffects (buffer, rack);
+
+    juce::ignoreUnused (started);
+    blocksCompleted.store (blockIndex + 1);
 }
 
 void VeskEngine::publishRoutes (const RouteTable& table)
@@ -40,5 +443,28 @@ void VeskEngine::publishRoutes (const RouteTable& table)
     routesPublishedAtBlock = blocksStarted.load();
 }
 
-void VeskEngine::setSlotTable (int, const juce::String&) {}
+void VeskEngine::setSlotTable (int slot, const juce::String& tableName)
+{
+    if (slot < 1 || slot > 3)
+        return;
+    auto& published = slotTables[(size_t) slot - 1];
+
+    if (WavetableFactory::has (tableName))
+    {
+        const auto removeDc = removesDc (tableName) && !engine10Legacy.load();
+        for (const auto& table : tableCache)
+            if (table->name == tableName && table->dcRemoved == removeDc)
+            {
+                published.store (table.get(), std::memory_order_release);
+                return;
+            }
+        tableCache.push_back (std::make_unique<Wavetable> (WavetableFactory::make (tableName, removeDc)));
+        published.store (tableCache.back().get(), std::memory_order_release);
+        return;
+    }
+
+    if (fallbackTable == nullptr)
+        fallbackTable = std::make_unique<Wavetable> (WavetableFactory::make (tableName, false));
+    published.store (fallbackTable.get(), std::memory_order_release);
+}
 } // namespace vesk

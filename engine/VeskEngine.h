@@ -1,17 +1,35 @@
 // The synth engine: turns one host block of MIDI into one block of stereo sound.
 #pragma once
 
+#include "engine/AnalogTables.h"
+#include "engine/Arp.h"
+#include "engine/EngineParameters.h"
+#include "engine/RouteTable.h"
+#include "engine/VoiceManager.h"
+#include "fx/FxRack.h"
+#include "sources/SampleStore.h"
+#include "sources/Tuning.h"
+#include "sources/Wavetable.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_processors/juce_audio_processors.h>
-
-#include "engine/RouteTable.h"
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace vesk
 {
+/** Calls fn (start, length) for consecutive chunks of at most maxChunk samples covering n samples. */
+template <typename Fn> void forEachChunk (int n, int maxChunk, Fn&& fn) noexcept
+{
+    const auto chunkLength = std::max (1, maxChunk);
+    for (int start = 0; start < n; start += chunkLength)
+        fn (start, std::min (chunkLength, n - start));
+}
+
 class VeskEngine
 {
 public:
@@ -22,7 +40,7 @@ public:
     void prepare (double newSampleRate, int maximumBlockSize);
 
     /** Audio thread, once per host block. Always overwrites the whole buffer. */
-    void process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, double bpm, bool isOffline);
+    void process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, double bpm, bool isOffline) noexcept;
 
     /** Message thread, once, while the processor is built: caches every parameter value the engine reads. */
     void bind (juce::AudioProcessorValueTreeState& parameters);
@@ -34,31 +52,74 @@ public:
         Waits for at most the block in flight when that block may still hold the other copy. */
     void publishRoutes (const RouteTable& table);
 
+    // Per-block records, filled from the bound parameters (audio thread; public for tests).
+    void fillVoiceSnapshot (Voice::Snapshot& snapshot) const noexcept;
+    void fillGlobals (VoiceManager::Globals& globals) const noexcept;
+    void fillFxSettings (FxRack::Settings& settings, int effectiveQuality, double bpm) const noexcept;
+    Arp::Settings readArpSettings() const noexcept;
+
+    /** The block's quality: Ultra offline, else the quality parameter as the governor level limits it. */
+    int effectiveQuality (bool isOffline) const noexcept;
+
+    /** Advances the chaos walk by a block of n samples. */
+    void advanceChaos (int n) noexcept;
+
+    Wavetable initSaw;
+    std::vector<std::unique_ptr<Wavetable>> tableCache;
+    std::unique_ptr<Wavetable> fallbackTable;
+    std::array<std::atomic<const Wavetable*>, 3> slotTables{};
+    AnalogTables analogTables;
+    VoiceManager voiceManager;
+
+    std::uint64_t chaosState = 1;
+    float chaosValue = 0.0f;
+    float chaosTarget = 0.0f;
+    int chaosCountdown = 0;
+
     // Double-buffered modulation routes: the audio thread reads the published copy for a whole block.
-    std::array<RouteTable, 2> routeTables {};
-    std::atomic<int> publishedRouteIndex { 0 };
+    std::array<RouteTable, 2> routeTables{};
+    std::atomic<int> publishedRouteIndex{ 0 };
 
     // Blocks that passed the readiness test, and blocks whose processing has ended: objects handed
     // to the audio thread are retired by them.
-    std::atomic<std::uint64_t> blocksStarted { 0 };
-    std::atomic<std::uint64_t> blocksCompleted { 0 };
+    std::atomic<std::uint64_t> blocksStarted{ 0 };
+    std::atomic<std::uint64_t> blocksCompleted{ 0 };
 
-    // Written by the message thread from the state, read once per block.
-    std::atomic<bool> satMixLegacy { false }, engineLegacy { false }, chordGlideLegacy { false }, engine10Legacy { false };
-    std::array<std::atomic<int>, 9> fxOrder { -1, -1, -1, -1, -1, -1, -1, -1, -1 };
-
-    // Output scope: written only by the processor's audio callback; the counter is stored with
-    // release after the block's samples and read with acquire.
-    std::array<float, 4096> scopeRing {};
-    std::atomic<std::uint64_t> scopeWriteCount { 0 };
+    SampleStore sampleStore;
+    Tuning tuning;
+    Arp arp;
+    FxRack fx;
+    std::array<std::atomic<int>, 9> fxOrder{ -1, -1, -1, -1, -1, -1, -1, -1, -1 };
 
     double sampleRate = 48000.0;
     int blockSize = 512;
+    std::uint64_t samplePosition = 0;
     bool prepared = false;
     bool bound = false;
 
+    std::atomic<int> governorLevel{ 0 };
+    float smoothedLoad = 0.0f;
+    int calmBlocks = 0;
+
+    // Output scope: written only by the processor's audio callback; the counter is stored with
+    // release after the block's samples and read with acquire.
+    std::array<float, 4096> scopeRing{};
+    std::atomic<std::uint64_t> scopeWriteCount{ 0 };
+
+    std::atomic<float> peakVoiceLevel{ 0.0f };
+    std::uint64_t displaySequence = 0;
+
+    EngineParameters parameters;
+
+    // Written by the message thread from the state, read once per block.
+    std::atomic<bool> satMixLegacy{ false }, engineLegacy{ false }, chordGlideLegacy{ false }, engine10Legacy{ false };
+
 private:
+    void renderSegment (Voice::Snapshot& snapshot, juce::AudioBuffer<float>& buffer, int start, int end) noexcept;
+    void runEffects (juce::AudioBuffer<float>& buffer, const FxRack::Settings& settings) noexcept;
+
     std::uint64_t routesPublishedAtBlock = 0; // blocksStarted when the current copy was published
+    juce::AudioBuffer<float> chunkView;       // refers to the output buffer; never owns data
 
     JUCE_DECLARE_NON_COPYABLE (VeskEngine)
 };

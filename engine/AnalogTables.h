@@ -1,0 +1,16 @@
+// The three one-frame band-limited tables of the analog oscillator model and the sub oscillator.
+#pragma once
+
+#include "sources/Wavetable.h"
+
+namespace vesk
+{
+struct AnalogTables
+{
+    Wavetable saw, triangle, sine;
+
+    /** Builds the tables once; later calls keep them. Message thread (engine prepare). */
+    void build();
+    bool isBuilt() const noexcept { return saw.frameCount > 0; }
+};
+} // namespace vesk
