@@ -32,35 +32,38 @@ struct EngineParameters
         ParameterValue rateHz, sync, rateSync, phase, shape, oneShot, perVoice, smooth, stereoPhase;
     };
 
-    std::array<Osc, 3> osc{};
-    std::array<Filter, 2> filter{};
-    std::array<Env, 4> env{};
-    std::array<Lfo, 4> lfo{};
-    ParameterValue subOn{}, subLevel{}, subWave{}, subOct{}, noiseOn{}, noiseLevel{}, noiseColor{}, noiseFiltFreq{},
-        noiseFiltType{}, noiseKeytrack{};
-    ParameterValue fltRouting{}, fltBalance{};
-    ParameterValue polyMax{}, voiceMode{}, glideTime{}, glideMode{}, glideLegato{}, bendRange{}, masterTune{}, drift{},
-        driftVariance{}, mpeEnable{}, quality{}, governorOn{};
-    std::array<ParameterValue, 48> modDepth{};
-    std::array<ParameterValue, 4> macro{};
-    ParameterValue arpOn{}, arpMode{}, arpOctaves{}, arpRateSync{}, arpGate{}, arpSwing{}, arpLatch{}, arpProb{};
-    std::array<ParameterValue, 9> fxOn{};
-    ParameterValue softClipOn{};
-    ParameterValue revSize{}, revDecay{}, revDamp{}, revPreDelay{}, revShimmer{}, revShimmerInt{}, revWidth{}, revMix{};
-    ParameterValue dlyTimeL{}, dlyTimeR{}, dlySync{}, dlyDivL{}, dlyDivR{}, dlyFeedback{}, dlyPingPong{}, dlyWow{},
-        dlyDiffuse{}, dlyHp{}, dlyLp{}, dlyMix{};
-    ParameterValue cmpMode{}, cmpThreshold{}, cmpRatio{}, cmpAttack{}, cmpRelease{}, cmpUpAmt{}, cmpDownAmt{}, cmpMix{};
-    ParameterValue eqLowGain{}, eqMidGain{}, eqMidFreq{}, eqHighGain{}, eqTilt{};
-    ParameterValue satType{}, satDrive{}, satTone{}, satMix{};
-    ParameterValue choRate{}, choDepth{}, choVoices{}, choMix{};
-    ParameterValue phsRate{}, phsDepth{}, phsStages{}, phsFeedback{}, phsMix{};
-    ParameterValue flgRate{}, flgDepth{}, flgFeedback{}, flgMix{};
-    ParameterValue utlWidth{}, utlPan{}, utlGain{}, utlDc{};
-    ParameterValue drvOn{}, drvType{}, drvDrive{}, drvBias{}, drvTone{}, drvLowKeep{}, drvMix{}, drvOutGain{};
-    ParameterValue pEnvAmt{}, pEnvDecay{}, pEnvCurve{}, pEnvLegato{}, glideCurve{}, monoClean{}, bassMonoHz{}, clipOn{},
-        clipDrive{}, clipSoft{};
-    ParameterValue polyGlide{};
-    std::array<ParameterValue, 4> lfoFade{};
+    std::array<Osc, 3> osc {};
+    std::array<Filter, 2> filter {};
+    std::array<Env, 4> env {};
+    std::array<Lfo, 4> lfo {};
+    ParameterValue subOn {}, subLevel {}, subWave {}, subOct {}, noiseOn {}, noiseLevel {}, noiseColor {},
+        noiseFiltFreq {}, noiseFiltType {}, noiseKeytrack {};
+    ParameterValue fltRouting {}, fltBalance {};
+    ParameterValue polyMax {}, voiceMode {}, glideTime {}, glideMode {}, glideLegato {}, bendRange {}, masterTune {},
+        drift {}, driftVariance {}, mpeEnable {}, quality {}, governorOn {};
+    std::array<ParameterValue, 48> modDepth {};
+    std::array<ParameterValue, 4> macro {};
+    ParameterValue arpOn {}, arpMode {}, arpOctaves {}, arpRateSync {}, arpGate {}, arpSwing {}, arpLatch {},
+        arpProb {};
+    std::array<ParameterValue, 9> fxOn {};
+    ParameterValue softClipOn {};
+    ParameterValue revSize {}, revDecay {}, revDamp {}, revPreDelay {}, revShimmer {}, revShimmerInt {}, revWidth {},
+        revMix {};
+    ParameterValue dlyTimeL {}, dlyTimeR {}, dlySync {}, dlyDivL {}, dlyDivR {}, dlyFeedback {}, dlyPingPong {},
+        dlyWow {}, dlyDiffuse {}, dlyHp {}, dlyLp {}, dlyMix {};
+    ParameterValue cmpMode {}, cmpThreshold {}, cmpRatio {}, cmpAttack {}, cmpRelease {}, cmpUpAmt {}, cmpDownAmt {},
+        cmpMix {};
+    ParameterValue eqLowGain {}, eqMidGain {}, eqMidFreq {}, eqHighGain {}, eqTilt {};
+    ParameterValue satType {}, satDrive {}, satTone {}, satMix {};
+    ParameterValue choRate {}, choDepth {}, choVoices {}, choMix {};
+    ParameterValue phsRate {}, phsDepth {}, phsStages {}, phsFeedback {}, phsMix {};
+    ParameterValue flgRate {}, flgDepth {}, flgFeedback {}, flgMix {};
+    ParameterValue utlWidth {}, utlPan {}, utlGain {}, utlDc {};
+    ParameterValue drvOn {}, drvType {}, drvDrive {}, drvBias {}, drvTone {}, drvLowKeep {}, drvMix {}, drvOutGain {};
+    ParameterValue pEnvAmt {}, pEnvDecay {}, pEnvCurve {}, pEnvLegato {}, glideCurve {}, monoClean {}, bassMonoHz {},
+        clipOn {}, clipDrive {}, clipSoft {};
+    ParameterValue polyGlide {};
+    std::array<ParameterValue, 4> lfoFade {};
 
     /** Looks every id up in the tree; true when all 380 were found. Message thread. */
     bool bind (juce::AudioProcessorValueTreeState& tree);

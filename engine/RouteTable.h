@@ -9,12 +9,30 @@ namespace vesk
 enum class ModSource : int
 {
     none,
-    env1, env2, env3, env4,
-    lfo1, lfo2, lfo3, lfo4,
-    random, chaos,
-    macro1, macro2, macro3, macro4,
-    velocity, relVelocity, note, modWheel, pitchWheel, aftertouch,
-    mpePressure, mpeSlide, mpeLift, gateCount
+    env1,
+    env2,
+    env3,
+    env4,
+    lfo1,
+    lfo2,
+    lfo3,
+    lfo4,
+    random,
+    chaos,
+    macro1,
+    macro2,
+    macro3,
+    macro4,
+    velocity,
+    relVelocity,
+    note,
+    modWheel,
+    pitchWheel,
+    aftertouch,
+    mpePressure,
+    mpeSlide,
+    mpeLift,
+    gateCount
 };
 
 constexpr int numModSources = 25;

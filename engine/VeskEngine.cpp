@@ -28,9 +28,14 @@ namespace
     }
 
     // Tables built without their constant component unless older sounds depend on it.
+    double steadySeconds() noexcept
+    {
+        return std::chrono::duration<double> (std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+
     bool removesDc (const juce::String& name)
     {
-        static const juce::StringArray names{ "PWM Sweep", "Sync Sweep", "Bend Low", "Bend High", "S-Fold", "Knee" };
+        static const juce::StringArray names { "PWM Sweep", "Sync Sweep", "Bend Low", "Bend High", "S-Fold", "Knee" };
         return names.contains (name);
     }
 } // namespace
@@ -39,6 +44,7 @@ VeskEngine::VeskEngine()
 {
     sampleStore.counters = { &blocksStarted, &blocksCompleted };
     fx.prepare (48000.0, 512);
+    clockSeconds = steadySeconds;
 }
 
 VeskEngine::~VeskEngine() = default;
@@ -353,6 +359,46 @@ int VeskEngine::effectiveQuality (bool isOffline) const noexcept
     return 0;
 }
 
+int VeskEngine::voiceLimit (int polyMax, bool isOffline) const noexcept
+{
+    if (isOffline || governorLevel.load (std::memory_order_relaxed) < 3 || polyMax <= 4)
+        return polyMax;
+    return std::max (4, 3 * polyMax / 4);
+}
+
+void VeskEngine::updateGovernor (double elapsedSeconds, int n, bool isOffline) noexcept
+{
+    if (isOffline || !switchOf (parameters.governorOn))
+    {
+        governorLevel.store (0, std::memory_order_relaxed);
+        return;
+    }
+    // An empty block says nothing about the load.
+    if (n <= 0)
+        return;
+
+    const auto load = (float) (elapsedSeconds / std::max ((double) n / sampleRate, 1.0e-6));
+    smoothedLoad = 0.9f * smoothedLoad + 0.1f * load;
+    auto level = governorLevel.load (std::memory_order_relaxed);
+    if (smoothedLoad > 0.85f && level < 3)
+    {
+        governorLevel.store (level + 1, std::memory_order_relaxed);
+        calmBlocks = 0;
+    }
+    else if (smoothedLoad < 0.5f && level > 0)
+    {
+        if (calmBlocks >= (int) (3.0 * sampleRate / std::max (n, 1)))
+        {
+            governorLevel.store (level - 1, std::memory_order_relaxed);
+            calmBlocks = 0;
+        }
+        else
+            ++calmBlocks;
+    }
+    else
+        calmBlocks = 0;
+}
+
 void VeskEngine::renderSegment (Voice::Snapshot& snapshot, juce::AudioBuffer<float>& buffer, int start,
                                 int end) noexcept
 {
@@ -392,7 +438,7 @@ void VeskEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBuff
     if (!prepared || !bound || buffer.getNumChannels() < 2)
         return;
 
-    const auto started = std::chrono::steady_clock::now();
+    const auto started = clockSeconds();
     const auto blockIndex = blocksStarted.fetch_add (1);
     const auto n = buffer.getNumSamples();
     advanceChaos (n);
@@ -403,6 +449,7 @@ void VeskEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBuff
     VoiceManager::Globals globals;
     fillGlobals (globals);
     snapshot.quality = effectiveQuality (isOffline);
+    globals.polyMax = voiceLimit (globals.polyMax, isOffline);
 
     arp.run (midi, n, bpm, readArpSettings());
 
@@ -426,8 +473,26 @@ void VeskEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBuff
     fillFxSettings (rack, snapshot.quality, bpm);
     runEffects (buffer, rack);
 
-    juce::ignoreUnused (started);
+    publishDisplay();
+    updateGovernor (clockSeconds() - started, n, isOffline);
     blocksCompleted.store (blockIndex + 1);
+}
+
+void VeskEngine::publishDisplay() noexcept
+{
+    auto& frame = voiceDisplay.writeFrame();
+    frame.sequence = ++displaySequence;
+    frame.activeCount = 0;
+    float peak = 0.0f;
+    for (size_t i = 0; i < voiceManager.voices.size(); ++i)
+    {
+        auto& entry = frame.voices[i];
+        entry = {};
+        entry.active = voiceManager.voices[i].isActive() ? 1 : 0;
+        frame.activeCount += entry.active;
+    }
+    voiceDisplay.publish();
+    peakVoiceLevel.store (peak, std::memory_order_relaxed);
 }
 
 void VeskEngine::publishRoutes (const RouteTable& table)

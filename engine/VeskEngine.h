@@ -5,6 +5,7 @@
 #include "engine/Arp.h"
 #include "engine/EngineParameters.h"
 #include "engine/RouteTable.h"
+#include "engine/VoiceDisplay.h"
 #include "engine/VoiceManager.h"
 #include "fx/FxRack.h"
 #include "sources/SampleStore.h"
@@ -61,13 +62,22 @@ public:
     /** The block's quality: Ultra offline, else the quality parameter as the governor level limits it. */
     int effectiveQuality (bool isOffline) const noexcept;
 
+    /** The block's voice limit: at the governor's top level, settings above 4 drop to 3/4, at least 4. */
+    int voiceLimit (int polyMax, bool isOffline) const noexcept;
+
+    /** Steps the CPU governor from the seconds a block of n samples took to render. */
+    void updateGovernor (double elapsedSeconds, int n, bool isOffline) noexcept;
+
+    /** Seconds on a steady clock; replaceable so tests can drive the governor. */
+    double (*clockSeconds)() noexcept = nullptr;
+
     /** Advances the chaos walk by a block of n samples. */
     void advanceChaos (int n) noexcept;
 
     Wavetable initSaw;
     std::vector<std::unique_ptr<Wavetable>> tableCache;
     std::unique_ptr<Wavetable> fallbackTable;
-    std::array<std::atomic<const Wavetable*>, 3> slotTables{};
+    std::array<std::atomic<const Wavetable*>, 3> slotTables {};
     AnalogTables analogTables;
     VoiceManager voiceManager;
 
@@ -77,19 +87,19 @@ public:
     int chaosCountdown = 0;
 
     // Double-buffered modulation routes: the audio thread reads the published copy for a whole block.
-    std::array<RouteTable, 2> routeTables{};
-    std::atomic<int> publishedRouteIndex{ 0 };
+    std::array<RouteTable, 2> routeTables {};
+    std::atomic<int> publishedRouteIndex { 0 };
 
     // Blocks that passed the readiness test, and blocks whose processing has ended: objects handed
     // to the audio thread are retired by them.
-    std::atomic<std::uint64_t> blocksStarted{ 0 };
-    std::atomic<std::uint64_t> blocksCompleted{ 0 };
+    std::atomic<std::uint64_t> blocksStarted { 0 };
+    std::atomic<std::uint64_t> blocksCompleted { 0 };
 
     SampleStore sampleStore;
     Tuning tuning;
     Arp arp;
     FxRack fx;
-    std::array<std::atomic<int>, 9> fxOrder{ -1, -1, -1, -1, -1, -1, -1, -1, -1 };
+    std::array<std::atomic<int>, 9> fxOrder { -1, -1, -1, -1, -1, -1, -1, -1, -1 };
 
     double sampleRate = 48000.0;
     int blockSize = 512;
@@ -97,26 +107,29 @@ public:
     bool prepared = false;
     bool bound = false;
 
-    std::atomic<int> governorLevel{ 0 };
+    std::atomic<int> governorLevel { 0 };
     float smoothedLoad = 0.0f;
     int calmBlocks = 0;
+    VoiceDisplayBuffer voiceDisplay;
 
     // Output scope: written only by the processor's audio callback; the counter is stored with
     // release after the block's samples and read with acquire.
-    std::array<float, 4096> scopeRing{};
-    std::atomic<std::uint64_t> scopeWriteCount{ 0 };
+    std::array<float, 4096> scopeRing {};
+    std::atomic<std::uint64_t> scopeWriteCount { 0 };
 
-    std::atomic<float> peakVoiceLevel{ 0.0f };
+    std::atomic<float> peakVoiceLevel { 0.0f };
     std::uint64_t displaySequence = 0;
 
     EngineParameters parameters;
 
     // Written by the message thread from the state, read once per block.
-    std::atomic<bool> satMixLegacy{ false }, engineLegacy{ false }, chordGlideLegacy{ false }, engine10Legacy{ false };
+    std::atomic<bool> satMixLegacy { false }, engineLegacy { false }, chordGlideLegacy { false },
+        engine10Legacy { false };
 
 private:
     void renderSegment (Voice::Snapshot& snapshot, juce::AudioBuffer<float>& buffer, int start, int end) noexcept;
     void runEffects (juce::AudioBuffer<float>& buffer, const FxRack::Settings& settings) noexcept;
+    void publishDisplay() noexcept;
 
     std::uint64_t routesPublishedAtBlock = 0; // blocksStarted when the current copy was published
     juce::AudioBuffer<float> chunkView;       // refers to the output buffer; never owns data

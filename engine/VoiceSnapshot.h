@@ -79,7 +79,7 @@ struct VoiceSnapshot
         float smoothCoef = -1.0f; // per-step smoothing coefficient; -1 uses the uncorrected rule
     };
 
-    std::array<OscSettings, 3> osc{};
+    std::array<OscSettings, 3> osc {};
     bool subOn = false;
     float subLevel = 0.6f;
     int subWave = 0;
@@ -90,12 +90,12 @@ struct VoiceSnapshot
     int noiseFiltType = 0;
     float noiseFiltFreq = 20000.0f;
     bool noiseKeytrack = false;
-    std::array<FilterSlot::Settings, 2> filter{};
+    std::array<FilterSlot::Settings, 2> filter {};
     int fltRouting = 0;
     float fltBalance = 0.0f;
-    std::array<EnvSettings, 4> env{};
-    std::array<float, 4> envVel{ 0.35f, 0.35f, 0.35f, 0.35f };
-    std::array<LfoSettings, 4> lfo{};
+    std::array<EnvSettings, 4> env {};
+    std::array<float, 4> envVel { 0.35f, 0.35f, 0.35f, 0.35f };
+    std::array<LfoSettings, 4> lfo {};
     std::uint64_t sampleTime = 0;
     float drift = 0.1f;
     float driftVariance = 0.15f;
@@ -104,15 +104,15 @@ struct VoiceSnapshot
     double bpm = 120.0;
     int quality = 1;
     const RouteTable* routes = nullptr;
-    std::array<float, numModSlots> modDepth{};
-    std::array<float, 4> macro{};
+    std::array<float, numModSlots> modDepth {};
+    std::array<float, 4> macro {};
     float chaos = 0.0f;
     float modWheel = 0.0f;
     float pitchWheel = 0.0f;
     float aftertouch = 0.0f;
     int heldKeys = 0;
     const Tuning* tuning = nullptr;
-    BassDrive::Settings drive{};
+    BassDrive::Settings drive {};
     float pEnvAmt = 0.0f;
     float pEnvDecay = 0.04f;
     float pEnvCurve = 0.6f;
@@ -120,6 +120,6 @@ struct VoiceSnapshot
     int glideCurve = 0;
     bool monoClean = false;
     bool engine10Legacy = false;
-    std::array<float, 4> lfoFade{};
+    std::array<float, 4> lfoFade {};
 };
 } // namespace vesk

@@ -14,7 +14,7 @@ public:
     struct Settings
     {
         std::array<int, 9> order { 0, 1, 2, 3, 4, 5, 6, 7, 8 }; // effect kind at each rack position
-        std::array<bool, 9> enabled {};                          // by kind: EQ, Cmp, Sat, Cho, Phs, Flg, Dly, Rev, Utl
+        std::array<bool, 9> enabled {};                         // by kind: EQ, Cmp, Sat, Cho, Phs, Flg, Dly, Rev, Utl
         bool softClip = true;
         bool modern = false;
         double bpm = 120.0;

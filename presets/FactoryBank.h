@@ -12,7 +12,7 @@ class FactoryBank
 public:
     struct Entry
     {
-        juce::String name;                       // the element's "presetName", empty when absent
+        juce::String name;                         // the element's "presetName", empty when absent
         const juce::XmlElement* element = nullptr; // owned by the bank, valid for the process's life
     };
 

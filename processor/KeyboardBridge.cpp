@@ -15,7 +15,8 @@ bool KeyboardBridge::Queue::push (NoteRecord record) noexcept
     return true;
 }
 
-KeyboardBridge::KeyboardBridge (juce::MidiKeyboardState& state) : keyboardState (state)
+KeyboardBridge::KeyboardBridge (juce::MidiKeyboardState& state)
+    : keyboardState (state)
 {
     keyboardState.addListener (this);
     if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
@@ -28,7 +29,8 @@ KeyboardBridge::~KeyboardBridge()
     keyboardState.removeListener (this);
 }
 
-KeyboardBridge::NoteRecord KeyboardBridge::makeRecord (int midiChannel, int midiNoteNumber, float velocity, bool isOn) noexcept
+KeyboardBridge::NoteRecord KeyboardBridge::makeRecord (int midiChannel, int midiNoteNumber, float velocity,
+                                                       bool isOn) noexcept
 {
     // nearbyint rounds halves to even under the default rounding mode.
     auto v = (int) std::nearbyint (velocity * 127.0f);
@@ -61,10 +63,7 @@ void KeyboardBridge::handleNoteOff (juce::MidiKeyboardState*, int midiChannel, i
     toAudio.push (makeRecord (midiChannel, midiNoteNumber, velocity, false));
 }
 
-void KeyboardBridge::timerCallback()
-{
-    applyHostNotes();
-}
+void KeyboardBridge::timerCallback() { applyHostNotes(); }
 
 void KeyboardBridge::applyHostNotes()
 {
@@ -104,8 +103,10 @@ void KeyboardBridge::mergeBlock (const juce::MidiBuffer& hostMidi)
         }
     }
 
-    toAudio.takeBatch ([this] (NoteRecord record) {
-        const auto message = toMessage (record);
-        merged.addEvent (message.getRawData(), 3, 0);
-    });
+    toAudio.takeBatch (
+        [this] (NoteRecord record)
+        {
+            const auto message = toMessage (record);
+            merged.addEvent (message.getRawData(), 3, 0);
+        });
 }

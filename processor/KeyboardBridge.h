@@ -46,8 +46,7 @@ private:
     {
     public:
         bool push (NoteRecord record) noexcept;
-        template <typename Fn>
-        void takeBatch (Fn&& handle) noexcept
+        template <typename Fn> void takeBatch (Fn&& handle) noexcept
         {
             const auto read = readIndex.load (std::memory_order_relaxed);
             const auto write = writeIndex.load (std::memory_order_acquire);

@@ -5,29 +5,33 @@ namespace vesk::modkeys
 {
 namespace
 {
-const char* const sourceKeys[numModSources] = { "none",      "env1",       "env2",        "env3",       "env4",
-                                                "lfo1",      "lfo2",       "lfo3",        "lfo4",       "random",
-                                                "chaos",     "macro1",     "macro2",      "macro3",     "macro4",
-                                                "velocity",  "relVelocity", "note",       "modWheel",   "pitchWheel",
-                                                "aftertouch", "mpePressure", "mpeSlide",  "mpeLift",    "gateCount" };
+    const char* const sourceKeys[numModSources] = { "none",       "env1",        "env2",     "env3",     "env4",
+                                                    "lfo1",       "lfo2",        "lfo3",     "lfo4",     "random",
+                                                    "chaos",      "macro1",      "macro2",   "macro3",   "macro4",
+                                                    "velocity",   "relVelocity", "note",     "modWheel", "pitchWheel",
+                                                    "aftertouch", "mpePressure", "mpeSlide", "mpeLift",  "gateCount" };
 
-const char* const oscFields[modtarget::oscFieldCount] = { "Level",      "Pan",       "Pitch", "Fine",  "WtPos", "WarpAmt",
-                                                          "UniDetune", "UniSpread", "FmAmt", "AnaPw", "AnaShape", "SmpStart" };
-const char* const filterFields[modtarget::filterFieldCount] = { "Cutoff",        "Reso",     "Morph",     "Drive",       "Mix",
-                                                                "GlassMaterial", "GlassPos", "GlassDamp", "GlassShimmer" };
-const char* const envStages[modtarget::envStageCount] = { "Attack", "Decay", "Sustain", "Release" };
-const char* const singleTargets[] = { "subLevel", "noiseLevel", "noiseColor", "drift", "drvDrive", "drvMix", "pEnvAmt" };
+    const char* const oscFields[modtarget::oscFieldCount] = { "Level", "Pan",     "Pitch",     "Fine",
+                                                              "WtPos", "WarpAmt", "UniDetune", "UniSpread",
+                                                              "FmAmt", "AnaPw",   "AnaShape",  "SmpStart" };
+    const char* const filterFields[modtarget::filterFieldCount] = { "Cutoff",   "Reso",      "Morph",
+                                                                    "Drive",    "Mix",       "GlassMaterial",
+                                                                    "GlassPos", "GlassDamp", "GlassShimmer" };
+    const char* const envStages[modtarget::envStageCount] = { "Attack", "Decay", "Sustain", "Release" };
+    const char* const singleTargets[] = { "subLevel", "noiseLevel", "noiseColor", "drift",
+                                          "drvDrive", "drvMix",     "pEnvAmt" };
 
-const juce::StringArray& allTargetKeys()
-{
-    static const juce::StringArray keys = [] {
-        juce::StringArray list;
-        for (int i = 0; i < numModTargets; ++i)
-            list.add (targetKey (i));
-        return list;
-    }();
-    return keys;
-}
+    const juce::StringArray& allTargetKeys()
+    {
+        static const juce::StringArray keys = []
+        {
+            juce::StringArray list;
+            for (int i = 0; i < numModTargets; ++i)
+                list.add (targetKey (i));
+            return list;
+        }();
+        return keys;
+    }
 } // namespace
 
 juce::String sourceKey (ModSource source)
@@ -44,7 +48,8 @@ juce::String targetKey (int i)
     if (i < filterBase)
         return "osc" + juce::String (i / oscFieldCount + 1) + oscFields[i % oscFieldCount];
     if (i < envBase)
-        return "flt" + juce::String ((i - filterBase) / filterFieldCount + 1) + filterFields[(i - filterBase) % filterFieldCount];
+        return "flt" + juce::String ((i - filterBase) / filterFieldCount + 1) +
+               filterFields[(i - filterBase) % filterFieldCount];
     if (i < lfoRateBase)
         return "env" + juce::String ((i - envBase) / envStageCount + 1) + envStages[(i - envBase) % envStageCount];
     if (i < subLevel)
@@ -62,8 +67,5 @@ int sourceIndex (const juce::String& key)
     return 0;
 }
 
-int targetIndex (const juce::String& key)
-{
-    return allTargetKeys().indexOf (key, false);
-}
+int targetIndex (const juce::String& key) { return allTargetKeys().indexOf (key, false); }
 } // namespace vesk::modkeys

@@ -8,7 +8,8 @@ namespace
 {
 const juce::Identifier modRoutesType ("MODROUTES");
 const juce::Identifier routeType ("ROUTE");
-const juce::Identifier slotId ("slot"), srcId ("src"), dstId ("dst"), curveId ("curve"), bipolarId ("bipolar"), muteId ("mute");
+const juce::Identifier slotId ("slot"), srcId ("src"), dstId ("dst"), curveId ("curve"), bipolarId ("bipolar"),
+    muteId ("mute");
 
 // Properties arrive as text after a restore: flags read "1"/"true" style, numbers as leading numbers.
 bool readFlag (const juce::var& value, bool whenAbsent)
@@ -27,13 +28,13 @@ void VeskAudioProcessor::setModRoute (int slot, const juce::String& source, cons
 {
     const auto sourceIndex = vesk::modkeys::sourceIndex (source);
     const auto targetIndex = vesk::modkeys::targetIndex (target);
-    if (sourceIndex == 0 || targetIndex < 0 || ! std::isfinite (curve) || slot < 0 || slot >= vesk::numModSlots)
+    if (sourceIndex == 0 || targetIndex < 0 || !std::isfinite (curve) || slot < 0 || slot >= vesk::numModSlots)
         return;
 
     const std::scoped_lock lock (stateWriteLock);
     auto state = parameterTree.state;
     auto routes = state.getChildWithName (modRoutesType);
-    if (! routes.isValid())
+    if (!routes.isValid())
     {
         routes = juce::ValueTree (modRoutesType);
         state.appendChild (routes, nullptr);
@@ -46,7 +47,7 @@ void VeskAudioProcessor::setModRoute (int slot, const juce::String& source, cons
             route = child;
             break;
         }
-    if (! route.isValid())
+    if (!route.isValid())
     {
         route = juce::ValueTree (routeType);
         route.setProperty (slotId, slot, nullptr);
@@ -70,7 +71,7 @@ void VeskAudioProcessor::syncRoutesFromState()
     {
         if (table.count >= vesk::numModSlots)
             break;
-        if (! child.hasType (routeType))
+        if (!child.hasType (routeType))
             continue;
 
         const auto slotValue = child.getProperty (slotId, -1);
@@ -79,7 +80,7 @@ void VeskAudioProcessor::syncRoutesFromState()
         const auto target = vesk::modkeys::targetIndex (child.getProperty (dstId, "none").toString());
         const auto curveValue = child.getProperty (curveId, 0.0);
         const auto curve = curveValue.isString() ? curveValue.toString().getDoubleValue() : (double) curveValue;
-        if (target < 0 || slot < 0 || slot >= vesk::numModSlots || source == 0 || ! std::isfinite (curve))
+        if (target < 0 || slot < 0 || slot >= vesk::numModSlots || source == 0 || !std::isfinite (curve))
             continue;
         if (readFlag (child.getProperty (muteId), false))
             continue;

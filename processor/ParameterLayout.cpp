@@ -1,6 +1,6 @@
 // The 381 automatable parameters, appended in the order the host sees them.
-#include "processor/VeskAudioProcessor.h"
 #include "processor/ValueText.h"
+#include "processor/VeskAudioProcessor.h"
 
 #include <cmath>
 
@@ -10,7 +10,7 @@ using Layout = juce::AudioProcessorValueTreeState::ParameterLayout;
 
 const juce::StringArray& tempoDivisionTexts()
 {
-    static const juce::StringArray texts { "8/1", "4/1", "2/1", "1/1", "1/2", "1/2D", "1/4", "1/4T",
+    static const juce::StringArray texts { "8/1", "4/1",  "2/1",  "1/1",  "1/2",   "1/2D",  "1/4",  "1/4T",
                                            "1/8", "1/8D", "1/8T", "1/16", "1/16D", "1/16T", "1/32", "1/64" };
     return texts;
 }
@@ -18,26 +18,32 @@ const juce::StringArray& tempoDivisionTexts()
 class LayoutBuilder
 {
 public:
-    explicit LayoutBuilder (Layout& target) : layout (target) {}
+    explicit LayoutBuilder (Layout& target)
+        : layout (target)
+    {
+    }
 
-    void addFloat (int versionHint, const juce::String& id, const juce::String& name, float minimum,
-                   float maximum, float defaultValue, float skewCentre = 0.0f)
+    void addFloat (int versionHint, const juce::String& id, const juce::String& name, float minimum, float maximum,
+                   float defaultValue, float skewCentre = 0.0f)
     {
         juce::NormalisableRange<float> range (minimum, maximum, 0.0f, 1.0f, false);
         if (skewCentre > 0.0f)
             range.skew = std::log (0.5f) / std::log ((skewCentre - minimum) / (maximum - minimum));
 
         const auto kind = vesk::unitKindForId (id);
-        auto attributes = juce::AudioParameterFloatAttributes()
-                              .withStringFromValueFunction ([kind] (float value, int) { return vesk::valueText (kind, value); })
-                              .withValueFromStringFunction ([kind] (const juce::String& text) { return vesk::valueFromText (kind, text); });
+        auto attributes =
+            juce::AudioParameterFloatAttributes()
+                .withStringFromValueFunction ([kind] (float value, int) { return vesk::valueText (kind, value); })
+                .withValueFromStringFunction ([kind] (const juce::String& text)
+                                              { return vesk::valueFromText (kind, text); });
         layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, versionHint }, name, range,
                                                                  defaultValue, attributes));
     }
 
     void addBool (int versionHint, const juce::String& id, const juce::String& name, bool defaultValue)
     {
-        layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, versionHint }, name, defaultValue));
+        layout.add (
+            std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, versionHint }, name, defaultValue));
     }
 
     void addChoice (int versionHint, const juce::String& id, const juce::String& name, const juce::StringArray& choices,
@@ -113,7 +119,8 @@ void addFilters (LayoutBuilder& add)
         add.addChoice (1, id ("Slope"), name ("Slope"), { "12 dB", "24 dB" }, 1);
         add.addFloat (1, id ("Keytrack"), name ("Keytrack"), 0.0f, 1.0f, 0.0f);
         add.addFloat (1, id ("Mix"), name ("Mix"), 0.0f, 1.0f, 1.0f);
-        add.addChoice (1, id ("OscFmSource"), name ("Filter FM Source"), { "None", "Osc 1", "Osc 2", "Osc 3", "Sub" }, 0);
+        add.addChoice (1, id ("OscFmSource"), name ("Filter FM Source"), { "None", "Osc 1", "Osc 2", "Osc 3", "Sub" },
+                       0);
         add.addFloat (1, id ("OscFmAmt"), name ("Filter FM"), 0.0f, 1.0f, 0.0f);
         add.addInt (id ("GlassModes"), name ("Glass Modes"), 4, 64, 24);
         add.addFloat (1, id ("GlassMaterial"), name ("Glass Material"), 0.0f, 1.0f, 0.2f);
@@ -309,7 +316,8 @@ void addVersionTwo (LayoutBuilder& add)
     add.addFloat (2, "clipSoft", "Clipper Knee", 0.0f, 1.0f, 0.3f);
     add.addBool (2, "polyGlide", "Chord Glide", false);
     for (int n = 1; n <= 4; ++n)
-        add.addFloat (2, "lfo" + juce::String (n) + "Fade", "LFO " + juce::String (n) + " Fade In", 0.0f, 5.0f, 0.0f, 0.8f);
+        add.addFloat (2, "lfo" + juce::String (n) + "Fade", "LFO " + juce::String (n) + " Fade In", 0.0f, 5.0f, 0.0f,
+                      0.8f);
 }
 } // namespace
 

@@ -6,14 +6,11 @@
 namespace
 {
 // Leading integer: blanks skipped, an optional sign, the digits up to the first other character.
-int leadingInt (const juce::String& text)
-{
-    return text.getIntValue();
-}
+int leadingInt (const juce::String& text) { return text.getIntValue(); }
 
 bool readFlagAttribute (const juce::XmlElement& element, const char* name, bool whenAbsent)
 {
-    if (! element.hasAttribute (name))
+    if (!element.hasAttribute (name))
         return whenAbsent;
     const auto text = element.getStringAttribute (name).trimStart();
     return text.isNotEmpty() && juce::String ("1tTyY").containsChar (text[0]);
@@ -61,7 +58,7 @@ void VeskAudioProcessor::applyPresetElement (const juce::XmlElement& element, co
         if (tag.equalsIgnoreCase ("P"))
         {
             const auto value = child->getDoubleAttribute ("v", 0.0);
-            if (! std::isfinite (value))
+            if (!std::isfinite (value))
                 continue;
             if (auto* parameter = parameterTree.getParameter (child->getStringAttribute ("id")))
                 setPlainValue (*parameter, (float) value);

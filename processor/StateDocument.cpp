@@ -52,7 +52,7 @@ void VeskAudioProcessor::syncFxOrderFromState()
             for (int i = 0; i < 9 && usable; ++i)
             {
                 const auto value = pieces[i].getIntValue();
-                usable = value >= 0 && value <= 8 && ! seen[(size_t) value];
+                usable = value >= 0 && value <= 8 && !seen[(size_t) value];
                 if (usable)
                 {
                     seen[(size_t) value] = true;
@@ -84,7 +84,7 @@ void VeskAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 void VeskAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("VESK"))
+    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase ("VESK"))
         return;
 
     const std::scoped_lock lock (stateWriteLock);

@@ -7,10 +7,10 @@
 #include <limits>
 
 VeskAudioProcessor::VeskAudioProcessor()
-    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameterTree (*this, &undoManager, "PARAMETERS", createLayout()),
-      keyboardBridge (keyboardState),
-      outGainValue (parameterTree.getRawParameterValue ("outGain"))
+    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    , parameterTree (*this, &undoManager, "PARAMETERS", createLayout())
+    , keyboardBridge (keyboardState)
+    , outGainValue (parameterTree.getRawParameterValue ("outGain"))
 {
     jassert (outGainValue != nullptr);
     engine.bind (parameterTree);
@@ -35,10 +35,7 @@ const juce::String VeskAudioProcessor::getProgramName (int) { return "Default"; 
 void VeskAudioProcessor::changeProgramName (int, const juce::String&) {}
 void VeskAudioProcessor::releaseResources() {}
 
-juce::AudioProcessorEditor* VeskAudioProcessor::createEditor()
-{
-    return new VeskAudioProcessorEditor (*this);
-}
+juce::AudioProcessorEditor* VeskAudioProcessor::createEditor() { return new VeskAudioProcessorEditor (*this); }
 
 bool VeskAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
@@ -63,12 +60,13 @@ void VeskAudioProcessor::LinearSmoother::jumpTo (float value) noexcept
 
 void VeskAudioProcessor::LinearSmoother::setTarget (float newTarget) noexcept
 {
-    const auto approximatelyEqual = [] (float a, float b) {
-        if (! (std::isfinite (a) && std::isfinite (b)))
+    const auto approximatelyEqual = [] (float a, float b)
+    {
+        if (!(std::isfinite (a) && std::isfinite (b)))
             return a == b;
         const auto difference = std::abs (a - b);
-        return difference <= std::numeric_limits<float>::min()
-               || difference <= std::numeric_limits<float>::epsilon() * std::max (std::abs (a), std::abs (b));
+        return difference <= std::numeric_limits<float>::min() ||
+               difference <= std::numeric_limits<float>::epsilon() * std::max (std::abs (a), std::abs (b));
     };
     if (approximatelyEqual (newTarget, target))
         return;
@@ -108,7 +106,7 @@ void VeskAudioProcessor::readHostTempo() noexcept
     if (head == nullptr)
         return;
     const auto position = head->getPosition();
-    if (! position.hasValue())
+    if (!position.hasValue())
         return;
     const auto bpm = position->getBpm();
     if (bpm.hasValue() && *bpm >= 20.0 && *bpm <= 999.0)
@@ -140,7 +138,7 @@ void VeskAudioProcessor::applyOutputStage (juce::AudioBuffer<float>& buffer) noe
         for (int c = 0; c < numChannels; ++c)
         {
             auto y = channels[c][i] * gain;
-            if (! std::isfinite (y))
+            if (!std::isfinite (y))
                 y = 0.0f;
             channels[c][i] = y;
             peak = std::max (peak, std::abs (y));
@@ -154,7 +152,8 @@ void VeskAudioProcessor::applyOutputStage (juce::AudioBuffer<float>& buffer) noe
         const auto* right = channels[numChannels > 1 ? 1 : 0];
         const auto written = engine.scopeWriteCount.load (std::memory_order_relaxed);
         for (int i = 0; i < numSamples; ++i)
-            engine.scopeRing[(size_t) ((written + (std::uint64_t) i) % engine.scopeRing.size())] = (left[i] + right[i]) * 0.5f;
+            engine.scopeRing[(size_t) ((written + (std::uint64_t) i) % engine.scopeRing.size())] =
+                (left[i] + right[i]) * 0.5f;
         engine.scopeWriteCount.store (written + (std::uint64_t) numSamples, std::memory_order_release);
     }
 }

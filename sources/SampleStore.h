@@ -25,8 +25,8 @@ struct SampleData
     int lengthFrames = 0;
     std::vector<std::vector<float>> channels;
     double sampleRate = 48000.0;
-    double rootHz = 0.0;  // nothing plays when not positive
-    int loopStart = 0;    // 0 or less: no loop
+    double rootHz = 0.0; // nothing plays when not positive
+    int loopStart = 0;   // 0 or less: no loop
     int loopEnd = 0;
 };
 

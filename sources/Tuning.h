@@ -19,7 +19,7 @@ public:
     struct Published
     {
         std::array<double, 128> offsetSemitones {}; // relative to 12-tone equal temperament
-        std::array<std::uint8_t, 128> mapped {};     // 1: the key is mapped by the keyboard map
+        std::array<std::uint8_t, 128> mapped {};    // 1: the key is mapped by the keyboard map
     };
 
     Tuning();

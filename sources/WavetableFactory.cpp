@@ -3,15 +3,9 @@
 
 namespace vesk
 {
-bool WavetableFactory::has (const juce::String& name)
-{
-    return names().contains (name);
-}
+bool WavetableFactory::has (const juce::String& name) { return names().contains (name); }
 
-Wavetable WavetableFactory::make (const juce::String&, bool)
-{
-    return Wavetable::createInitSaw();
-}
+Wavetable WavetableFactory::make (const juce::String&, bool) { return Wavetable::createInitSaw(); }
 
 const juce::StringArray& WavetableFactory::names()
 {

@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
-
 namespace
 {
 // An idle instrument (no notes) costs only the block frame: MIDI merge, parameter reads, the output stage.

@@ -122,7 +122,7 @@ TEST (BlockSettings, StoredEffectOrderReplacesOnlyItsPositions)
     f.engine.fxOrder[3] = 0;
     vesk::FxRack::Settings rack;
     f.engine.fillFxSettings (rack, 1, 120.0);
-    EXPECT_EQ (rack.order, (std::array<int, 9>{ 3, 1, 2, 0, 4, 5, 6, 7, 8 }));
+    EXPECT_EQ (rack.order, (std::array<int, 9> { 3, 1, 2, 0, 4, 5, 6, 7, 8 }));
     f.raw ("fxChoOn", 1.0f);
     f.engine.fillFxSettings (rack, 1, 97.0);
     EXPECT_TRUE (rack.enabled[3]);
@@ -134,7 +134,7 @@ TEST (BlockSettings, RackQualityKeepsOnlyTheThreeLevels)
 {
     Fixture f;
     vesk::FxRack::Settings rack;
-    for (auto [quality, expected] : { std::pair{ 0, 0 }, { 1, 1 }, { 2, 2 }, { 3, 1 }, { -1, 1 } })
+    for (auto [quality, expected] : { std::pair { 0, 0 }, { 1, 1 }, { 2, 2 }, { 3, 1 }, { -1, 1 } })
     {
         f.engine.fillFxSettings (rack, quality, 120.0);
         EXPECT_EQ (rack.quality, expected) << quality;
@@ -152,8 +152,8 @@ TEST (BlockSettings, EffectiveQualityFollowsTheGovernorAndOffline)
         int expected;
     };
     for (const auto& c :
-         { Case{ 2, 0, false, 2 }, Case{ 2, 1, false, 1 }, Case{ 0, 1, false, 0 }, Case{ 2, 2, false, 0 },
-           Case{ 1, 3, false, 0 }, Case{ 0, 3, true, 2 }, Case{ 1, 0, true, 2 } })
+         { Case { 2, 0, false, 2 }, Case { 2, 1, false, 1 }, Case { 0, 1, false, 0 }, Case { 2, 2, false, 0 },
+           Case { 1, 3, false, 0 }, Case { 0, 3, true, 2 }, Case { 1, 0, true, 2 } })
     {
         f.raw ("quality", c.quality);
         f.engine.governorLevel = c.level;

@@ -11,7 +11,7 @@ struct BoundEngine
 {
     VeskAudioProcessor processor; // owns the parameter tree the engine is bound to
     vesk::VeskEngine& engine = processor.engine;
-    juce::AudioBuffer<float> buffer{ 2, 4096 };
+    juce::AudioBuffer<float> buffer { 2, 4096 };
     juce::MidiBuffer midi;
 
     void run (int n, bool offline = false)
@@ -87,7 +87,7 @@ TEST (EngineFrame, EffectsRunInChunksOfThePreparedBlockSize)
 {
     std::vector<std::pair<int, int>> chunks;
     vesk::forEachChunk (1500, 512, [&] (int start, int length) { chunks.emplace_back (start, length); });
-    EXPECT_EQ (chunks, (std::vector<std::pair<int, int>>{ { 0, 512 }, { 512, 512 }, { 1024, 476 } }));
+    EXPECT_EQ (chunks, (std::vector<std::pair<int, int>> { { 0, 512 }, { 512, 512 }, { 1024, 476 } }));
 
     chunks.clear();
     vesk::forEachChunk (0, 512, [&] (int start, int length) { chunks.emplace_back (start, length); });

@@ -17,7 +17,7 @@ public:
 
     juce::Optional<PositionInfo> getPosition() const override
     {
-        if (! hasPosition)
+        if (!hasPosition)
             return {};
         PositionInfo info;
         if (bpm)
@@ -48,7 +48,8 @@ TEST (AudioCallback, RampLengthFollowsTheSampleRate)
 
 TEST (AudioCallback, GainStartsAtTheCurrentValueWithoutARamp)
 {
-    for (auto [db, gain] : { std::pair { -60.0f, std::pow (10.0f, -3.0f) }, { 0.0f, 1.0f }, { 12.0f, std::pow (10.0f, 0.6f) } })
+    for (auto [db, gain] :
+         { std::pair { -60.0f, std::pow (10.0f, -3.0f) }, { 0.0f, 1.0f }, { 12.0f, std::pow (10.0f, 0.6f) } })
     {
         SCOPED_TRACE (db);
         VeskAudioProcessor processor;
@@ -116,7 +117,7 @@ TEST (AudioCallback, TempoIsTakenOnlyWithinItsRange)
         std::optional<double> offered;
         double expected;
     };
-    const Step steps[] = { { 19.99, 120.0 }, { 20.0, 20.0 },   { 999.5, 20.0 },        { 999.0, 999.0 },
+    const Step steps[] = { { 19.99, 120.0 }, { 20.0, 20.0 },           { 999.5, 20.0 },         { 999.0, 999.0 },
                            { 0.0, 999.0 },   { std::nan (""), 999.0 }, { std::nullopt, 999.0 }, { 140.0, 140.0 } };
     for (const auto& step : steps)
     {

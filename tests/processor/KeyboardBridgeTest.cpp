@@ -9,7 +9,7 @@ namespace
 struct Bridge
 {
     juce::MidiKeyboardState state;
-    KeyboardBridge bridge{ state };
+    KeyboardBridge bridge { state };
 
     Bridge() { bridge.reserveMerged(); }
 

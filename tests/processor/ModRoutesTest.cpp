@@ -193,9 +193,9 @@ TEST (ModRoutes, PublishingWhileBlocksRunNeverShowsAHalfWrittenTable)
 {
     VeskAudioProcessor processor;
     auto& engine = processor.engine;
-    std::atomic<bool> stop{ false };
-    std::atomic<int> torn{ 0 };
-    std::atomic<int> blocks{ 0 };
+    std::atomic<bool> stop { false };
+    std::atomic<int> torn { 0 };
+    std::atomic<int> blocks { 0 };
 
     std::thread audio (
         [&]

@@ -159,20 +159,34 @@ TEST (ValueText, WritesEachUnitKind)
         const char* text;
     };
     const Case cases[] = {
-        { "flt1Cutoff", 440.0f, "440.0 Hz" },     { "flt1Cutoff", 1500.0f, "1.50 kHz" },
-        { "flt1Cutoff", 20000.0f, "20.00 kHz" },  { "flt1Cutoff", 999.99f, "1000.0 Hz" },
-        { "env1Delay", 0.005f, "5.0 ms" },        { "env1Release", 2.2f, "2.20 s" },
-        { "cmpThreshold", -18.0f, "-18.0 dB" },   { "revPreDelay", 12.0f, "12 ms" },
-        { "dlyTimeL", 350.0f, "350 ms" },         { "osc1Fine", -12.5f, "-12.5 ct" },
-        { "masterTune", 3.0f, "3.0 ct" },         { "osc1Level", 0.75f, "0.75" },
-        { "bassMonoHz", 100.0f, "100.00" },       { "drvLowKeep", 90.0f, "90.00" },
-        { "choRate", 0.4f, "0.40" },              { "lfo4Fade", 0.8f, "0.80" },
-        { "flt2Drive", 3.0f, "3.0 dB" },          { "satDrive", 6.0f, "6.0 dB" },
-        { "clipDrive", 0.0f, "0.0 dB" },          { "lfo1RateHz", 2.0f, "2.0 Hz" },
-        { "dlyHp", 120.0f, "120.0 Hz" },          { "noiseFiltFreq", 20000.0f, "20.00 kHz" },
-        { "eqMidFreq", 900.0f, "900.0 Hz" },      { "glideTime", 0.3f, "300.0 ms" },
-        { "cmpAttack", 12.0f, "12 ms" },          { "cmpRelease", 140.0f, "140 ms" },
-        { "outGain", -60.0f, "-60.0 dB" },        { "osc1UniDetune", 12.0f, "12.0 ct" },
+        { "flt1Cutoff", 440.0f, "440.0 Hz" },
+        { "flt1Cutoff", 1500.0f, "1.50 kHz" },
+        { "flt1Cutoff", 20000.0f, "20.00 kHz" },
+        { "flt1Cutoff", 999.99f, "1000.0 Hz" },
+        { "env1Delay", 0.005f, "5.0 ms" },
+        { "env1Release", 2.2f, "2.20 s" },
+        { "cmpThreshold", -18.0f, "-18.0 dB" },
+        { "revPreDelay", 12.0f, "12 ms" },
+        { "dlyTimeL", 350.0f, "350 ms" },
+        { "osc1Fine", -12.5f, "-12.5 ct" },
+        { "masterTune", 3.0f, "3.0 ct" },
+        { "osc1Level", 0.75f, "0.75" },
+        { "bassMonoHz", 100.0f, "100.00" },
+        { "drvLowKeep", 90.0f, "90.00" },
+        { "choRate", 0.4f, "0.40" },
+        { "lfo4Fade", 0.8f, "0.80" },
+        { "flt2Drive", 3.0f, "3.0 dB" },
+        { "satDrive", 6.0f, "6.0 dB" },
+        { "clipDrive", 0.0f, "0.0 dB" },
+        { "lfo1RateHz", 2.0f, "2.0 Hz" },
+        { "dlyHp", 120.0f, "120.0 Hz" },
+        { "noiseFiltFreq", 20000.0f, "20.00 kHz" },
+        { "eqMidFreq", 900.0f, "900.0 Hz" },
+        { "glideTime", 0.3f, "300.0 ms" },
+        { "cmpAttack", 12.0f, "12 ms" },
+        { "cmpRelease", 140.0f, "140 ms" },
+        { "outGain", -60.0f, "-60.0 dB" },
+        { "osc1UniDetune", 12.0f, "12.0 ct" },
     };
     VeskAudioProcessor processor;
     for (const auto& c : cases)
@@ -193,10 +207,20 @@ TEST (ValueText, ReadsTypedTextInTheUnitItIsWrittenIn)
         float plain;
     };
     const Case cases[] = {
-        { "flt1Cutoff", "1.50 kHz", 1500.0f }, { "flt1Cutoff", "440.0 Hz", 440.0f }, { "flt1Cutoff", "440", 440.0f },
-        { "env1Attack", "5.0 ms", 0.005f },    { "env1Attack", "2.20 s", 2.2f },     { "revPreDelay", "12 ms", 12.0f },
-        { "osc1Pan", "-1", -1.0f },            { "osc1Pan", "\xe2\x88\x92" "0.5", -0.5f },
-        { "flt1Cutoff", "1e3", 1000.0f },      { "osc1Level", "abc", 0.0f },         { "outGain", "-6.0 dB", -6.0f },
+        { "flt1Cutoff", "1.50 kHz", 1500.0f },
+        { "flt1Cutoff", "440.0 Hz", 440.0f },
+        { "flt1Cutoff", "440", 440.0f },
+        { "env1Attack", "5.0 ms", 0.005f },
+        { "env1Attack", "2.20 s", 2.2f },
+        { "revPreDelay", "12 ms", 12.0f },
+        { "osc1Pan", "-1", -1.0f },
+        { "osc1Pan",
+          "\xe2\x88\x92"
+          "0.5",
+          -0.5f },
+        { "flt1Cutoff", "1e3", 1000.0f },
+        { "osc1Level", "abc", 0.0f },
+        { "outGain", "-6.0 dB", -6.0f },
     };
     VeskAudioProcessor processor;
     for (const auto& c : cases)
@@ -204,9 +228,10 @@ TEST (ValueText, ReadsTypedTextInTheUnitItIsWrittenIn)
         SCOPED_TRACE (juce::String (c.id) + " " + juce::String::fromUTF8 (c.text));
         auto* parameter = processor.parameterTree.getParameter (c.id);
         const auto normalised = parameter->getValueForText (juce::String::fromUTF8 (c.text));
-        EXPECT_NEAR (parameter->convertFrom0to1 (normalised),
-                     juce::jlimit (parameter->getNormalisableRange().start, parameter->getNormalisableRange().end, c.plain),
-                     std::abs (c.plain) * 1.0e-5f + 1.0e-6f);
+        EXPECT_NEAR (
+            parameter->convertFrom0to1 (normalised),
+            juce::jlimit (parameter->getNormalisableRange().start, parameter->getNormalisableRange().end, c.plain),
+            std::abs (c.plain) * 1.0e-5f + 1.0e-6f);
     }
 }
 

@@ -37,7 +37,8 @@ TEST (StartUp, BanksAreParsedOncePerProcess)
 TEST (StartUp, AcceptsExactlyAStereoMainOutput)
 {
     VeskAudioProcessor processor;
-    const auto layoutWith = [] (juce::AudioChannelSet output, int inputs) {
+    const auto layoutWith = [] (juce::AudioChannelSet output, int inputs)
+    {
         juce::AudioProcessor::BusesLayout layout;
         for (int i = 0; i < inputs; ++i)
             layout.inputBuses.add (juce::AudioChannelSet::mono());

@@ -45,11 +45,25 @@ void* operator new (std::size_t size) { return allocate (size); }
 void* operator new[] (std::size_t size) { return allocate (size); }
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept
 {
-    try { return allocate (size); } catch (...) { return nullptr; }
+    try
+    {
+        return allocate (size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
 {
-    try { return allocate (size); } catch (...) { return nullptr; }
+    try
+    {
+        return allocate (size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 void* operator new (std::size_t size, std::align_val_t alignment) { return allocateAligned (size, alignment); }
 void* operator new[] (std::size_t size, std::align_val_t alignment) { return allocateAligned (size, alignment); }
@@ -65,7 +79,9 @@ void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { relea
 namespace vesk::test
 {
 AllocationGuard::AllocationGuard()
-    : wasActive (counting), allocationsAtStart (allocationCount), freesAtStart (freeCount)
+    : wasActive (counting)
+    , allocationsAtStart (allocationCount)
+    , freesAtStart (freeCount)
 {
     counting = true;
 }

@@ -4,8 +4,11 @@
 namespace vesk::test
 {
 ProcessorHarness::ProcessorHarness (double rate, int size, bool viaCreationFunction)
-    : processor (viaCreationFunction ? static_cast<VeskAudioProcessor*> (createPluginFilter()) : new VeskAudioProcessor()),
-      buffer (2, size), sampleRate (rate), blockSize (size)
+    : processor (viaCreationFunction ? static_cast<VeskAudioProcessor*> (createPluginFilter())
+                                     : new VeskAudioProcessor())
+    , buffer (2, size)
+    , sampleRate (rate)
+    , blockSize (size)
 {
     processor->setPlayConfigDetails (0, 2, rate, size);
     processor->prepareToPlay (rate, size);

@@ -5,7 +5,6 @@
 
 #include <memory>
 
-
 namespace vesk::test
 {
 struct ProcessorHarness

@@ -18,7 +18,7 @@ Run runTool (const juce::StringArray& arguments)
     command.addArray (arguments);
     juce::ChildProcess process;
     Run run;
-    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    if (!process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
         return run;
     run.output = process.readAllProcessOutput();
     process.waitForProcessToFinish (60000);
@@ -37,8 +37,8 @@ juce::StringArray lines (const juce::String& text)
 TEST (RenderOptions, RefusesBadArgumentsWithOneLine)
 {
     const juce::StringArray bad[] = {
-        { "--notes", "60" },                                    // no --out
-        { "--out", "a.wav", "--set", "flt1Cutoff" },            // no value
+        { "--notes", "60" },                         // no --out
+        { "--out", "a.wav", "--set", "flt1Cutoff" }, // no value
         { "--out", "a.wav", "--set", "flt1Cutoff=abc" },
         { "--out", "a.wav", "--notes", "60,200" },
         { "--out", "a.wav", "--velocity", "0" },
@@ -61,10 +61,10 @@ TEST (RenderOptions, RefusesBadArgumentsWithOneLine)
 
 TEST (RenderOptions, ReadsEveryOption)
 {
-    const auto parsed = vesk::render::parseOptions ({ "--init", "--set", "osc1Level=0.5", "--set", "outGain=-6",
-                                                      "--notes", "48,55", "--velocity", "90", "--hold", "0.5",
-                                                      "--seconds", "2", "--rate", "44100", "--block", "64",
-                                                      "--offline", "--out", "x.wav" });
+    const auto parsed = vesk::render::parseOptions (
+        { "--init", "--set",     "osc1Level=0.5", "--set",     "outGain=-6", "--notes", "48,55", "--velocity",
+          "90",     "--hold",    "0.5",           "--seconds", "2",          "--rate",  "44100", "--block",
+          "64",     "--offline", "--out",         "x.wav" });
     ASSERT_TRUE (parsed.options.has_value()) << parsed.error;
     const auto& options = *parsed.options;
     EXPECT_TRUE (options.init);
@@ -113,9 +113,9 @@ TEST (RenderTool, RendersTheRequestedLengthAndSavesTheState)
 {
     const auto out = juce::File::createTempFile (".wav");
     const auto saved = juce::File::createTempFile (".veskpreset");
-    const auto run = runTool ({ "--init", "--set", "flt1Cutoff=1234", "--notes", "60", "--hold", "0.2", "--seconds", "0.5",
-                                "--rate", "44100", "--block", "100", "--save", saved.getFullPathName(), "--out",
-                                out.getFullPathName() });
+    const auto run =
+        runTool ({ "--init", "--set", "flt1Cutoff=1234", "--notes", "60", "--hold", "0.2", "--seconds", "0.5", "--rate",
+                   "44100", "--block", "100", "--save", saved.getFullPathName(), "--out", out.getFullPathName() });
     ASSERT_EQ (run.exitCode, 0) << run.output;
     const auto list = lines (run.output);
     EXPECT_TRUE (list[list.size() - 1].startsWith ("rendered 0.500 s of audio in ")) << list[list.size() - 1];

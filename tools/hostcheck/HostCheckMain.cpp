@@ -42,14 +42,15 @@ int check (const juce::String& formatName, const juce::String& artefact, const j
     if (formatName.equalsIgnoreCase ("lv2"))
     {
         // The LV2 host finds plug-ins by URI among the bundles on its search path.
-        format->searchPathsForPlugins (juce::FileSearchPath (juce::File (artefact).getParentDirectory().getFullPathName()), true, false);
+        format->searchPathsForPlugins (
+            juce::FileSearchPath (juce::File (artefact).getParentDirectory().getFullPathName()), true, false);
         identifier = lv2Uri;
     }
 
     const auto description = findPlugin (*format, identifier);
     if (description == nullptr)
         return fail ("no plug-in found in " + identifier);
-    if (! description->isInstrument)
+    if (!description->isInstrument)
         return fail (description->name + " does not describe itself as an instrument");
 
     constexpr double rate = 48000.0;
@@ -65,13 +66,14 @@ int check (const juce::String& formatName, const juce::String& artefact, const j
     for (auto* parameter : instance->getParameters())
     {
         const auto name = parameter->getName (64);
-        if (! name.startsWith ("MIDI CC ") && ! name.equalsIgnoreCase ("Bypass"))
+        if (!name.startsWith ("MIDI CC ") && !name.equalsIgnoreCase ("Bypass"))
             ++parameterCount;
         else if (std::getenv ("VESK_HOSTCHECK_VERBOSE") != nullptr)
             std::cout << "wrapper parameter: " << name << std::endl;
     }
     if (parameterCount != expectedParameters)
-        return fail ("expected " + juce::String (expectedParameters) + " parameters, found " + juce::String (parameterCount));
+        return fail ("expected " + juce::String (expectedParameters) + " parameters, found " +
+                     juce::String (parameterCount));
 
     instance->enableAllBuses();
     instance->setPlayConfigDetails (0, 2, rate, blockSize);
@@ -97,7 +99,7 @@ int check (const juce::String& formatName, const juce::String& artefact, const j
             }
     }
     instance->releaseResources();
-    if (! finite)
+    if (!finite)
         return fail ("the rendered note holds non-finite samples");
 
     std::cout << formatName << ": " << description->name << ", " << parameterCount << " parameters, note peak " << peak
@@ -111,5 +113,6 @@ int main (int argc, char* argv[])
     if (argc < 3)
         return fail ("usage: vesk-hostcheck vst3|lv2 ARTEFACT [LV2-URI]");
     juce::ScopedJuceInitialiser_GUI framework;
-    return check (argv[1], juce::String::fromUTF8 (argv[2]), argc > 3 ? juce::String::fromUTF8 (argv[3]) : juce::String());
+    return check (argv[1], juce::String::fromUTF8 (argv[2]),
+                  argc > 3 ? juce::String::fromUTF8 (argv[3]) : juce::String());
 }

@@ -10,51 +10,49 @@ namespace vesk::ui::art
 {
 namespace
 {
-const juce::String bundleName = "Vesk Synthesizer";
-const char* const artVersion = "1.1.1";
+    const juce::String bundleName = "Vesk Synthesizer";
+    const char* const artVersion = "1.1.1";
 
-void writeLine (const juce::String& line)
-{
-    std::fputs (line.toRawUTF8(), stderr);
-    std::fputs ("\n", stderr);
-    std::fflush (stderr);
-}
+    void writeLine (const juce::String& line)
+    {
+        std::fputs (line.toRawUTF8(), stderr);
+        std::fputs ("\n", stderr);
+        std::fflush (stderr);
+    }
 
-bool holdsContracts (const juce::File& folder)
-{
-    if (folder.getFullPathName().isEmpty() || ! folder.isDirectory())
-        return false;
-    const auto contracts = folder.getChildFile ("contracts.json");
-    return contracts.existsAsFile();
-}
+    bool holdsContracts (const juce::File& folder)
+    {
+        if (folder.getFullPathName().isEmpty() || !folder.isDirectory())
+            return false;
+        const auto contracts = folder.getChildFile ("contracts.json");
+        return contracts.existsAsFile();
+    }
 
-juce::File artFolderOfBundle (const juce::File& bundle)
-{
-    return bundle.getChildFile ("Contents").getChildFile ("Resources").getChildFile ("ui");
-}
+    juce::File artFolderOfBundle (const juce::File& bundle)
+    {
+        return bundle.getChildFile ("Contents").getChildFile ("Resources").getChildFile ("ui");
+    }
 
-juce::StringArray loadedImagePaths()
-{
-    juce::StringArray paths;
-    dl_iterate_phdr (
-        [] (dl_phdr_info* info, size_t, void* data) {
-            if (info->dlpi_name != nullptr && info->dlpi_name[0] != 0)
-                static_cast<juce::StringArray*> (data)->add (info->dlpi_name);
-            return 0;
-        },
-        &paths);
-    return paths;
-}
+    juce::StringArray loadedImagePaths()
+    {
+        juce::StringArray paths;
+        dl_iterate_phdr (
+            [] (dl_phdr_info* info, size_t, void* data)
+            {
+                if (info->dlpi_name != nullptr && info->dlpi_name[0] != 0)
+                    static_cast<juce::StringArray*> (data)->add (info->dlpi_name);
+                return 0;
+            },
+            &paths);
+        return paths;
+    }
 
-juce::File homeFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-}
+    juce::File homeFolder() { return juce::File::getSpecialLocation (juce::File::userHomeDirectory); }
 } // namespace
 
 bool isThisVersion (const juce::File& folder)
 {
-    if (! holdsContracts (folder))
+    if (!holdsContracts (folder))
         return false;
     return folder.getChildFile ("vesk-art-version.txt").loadFileAsString().trim() == artVersion;
 }
@@ -63,7 +61,7 @@ namespace detail
 {
     juce::File bundleOfImage (const juce::String& imagePath)
     {
-        if (! (imagePath.startsWith ("/") || imagePath.startsWith ("~")))
+        if (!(imagePath.startsWith ("/") || imagePath.startsWith ("~")))
             return {};
         static const char* const extensions[] = { ".component", ".vst3", ".aaxplugin", ".app" };
         juce::File folder (imagePath);
@@ -104,7 +102,9 @@ namespace detail
         const juce::File installed[] = {
             juce::File ("/Library").getChildFile ("Audio/Plug-Ins/Components").getChildFile (bundleName + ".component"),
             juce::File ("/Library").getChildFile ("Audio/Plug-Ins/VST3").getChildFile (bundleName + ".vst3"),
-            home.getChildFile ("Library").getChildFile ("Audio/Plug-Ins/Components").getChildFile (bundleName + ".component"),
+            home.getChildFile ("Library")
+                .getChildFile ("Audio/Plug-Ins/Components")
+                .getChildFile (bundleName + ".component"),
             home.getChildFile ("Library").getChildFile ("Audio/Plug-Ins/VST3").getChildFile (bundleName + ".vst3"),
             juce::File ("/Library/Application Support/Avid/Audio/Plug-Ins").getChildFile (bundleName + ".aaxplugin"),
             juce::File ("/Applications").getChildFile (bundleName + ".app"),
@@ -120,23 +120,25 @@ namespace detail
         if (holdsContracts (result.dir))
             return artLogRequested ? "Vesk: artwork from " + result.dir.getFullPathName() + " (" + result.source + ")"
                                    : juce::String();
-        const auto detail = result.dir.getFullPathName().isNotEmpty()
-                                ? result.dir.getFullPathName() + " has none"
-                                : juce::String ("looked beside the binary, in loaded Vesk bundles and in the standard plug-in folders");
+        const auto detail =
+            result.dir.getFullPathName().isNotEmpty()
+                ? result.dir.getFullPathName() + " has none"
+                : juce::String ("looked beside the binary, in loaded Vesk bundles and in the standard plug-in folders");
         return "Vesk: the face's artwork was not found (" + detail + "); the face draws plain placeholders.";
     }
 } // namespace detail
 
 const Resolved& resolved()
 {
-    static const Resolved r = [] {
+    static const Resolved r = []
+    {
         auto result = detail::search (juce::File::getSpecialLocation (juce::File::currentExecutableFile),
                                       loadedImagePaths(), homeFolder());
         const auto* log = std::getenv ("VESK_ART_LOG");
         const auto line = detail::searchLine (result, log != nullptr && log[0] != 0);
         if (line.isNotEmpty())
             writeLine (line);
-        if (! holdsContracts (result.dir))
+        if (!holdsContracts (result.dir))
             result.dir = juce::File();
         return result;
     }();
@@ -145,7 +147,8 @@ const Resolved& resolved()
 
 const juce::StringArray& artFileNames()
 {
-    static const juce::StringArray names = [] {
+    static const juce::StringArray names = []
+    {
         juce::StringArray list;
         const auto& dir = resolved().dir;
         if (dir.getFullPathName().isNotEmpty() && dir.isDirectory())
@@ -166,16 +169,17 @@ juce::MemoryBlock readArtFile (const juce::String& fileName)
 {
     static std::atomic<bool> logged { false };
     const auto& dir = resolved().dir;
-    if (dir.getFullPathName().isEmpty() || ! dir.isDirectory())
+    if (dir.getFullPathName().isEmpty() || !dir.isDirectory())
         return {};
     // A name that could leave the folder is never read.
     juce::MemoryBlock bytes;
-    const auto safeName = fileName.isNotEmpty() && ! fileName.containsAnyOf ("/\\") && fileName != ".." && fileName != ".";
+    const auto safeName =
+        fileName.isNotEmpty() && !fileName.containsAnyOf ("/\\") && fileName != ".." && fileName != ".";
     if (safeName && dir.getChildFile (fileName).loadFileAsData (bytes) && bytes.getSize() > 0)
         return bytes;
-    if (! logged.exchange (true))
-        writeLine ("Vesk: artwork file missing or unreadable: " + fileName + " in " + dir.getFullPathName()
-                   + " (further misses are not logged)");
+    if (!logged.exchange (true))
+        writeLine ("Vesk: artwork file missing or unreadable: " + fileName + " in " + dir.getFullPathName() +
+                   " (further misses are not logged)");
     return {};
 }
 } // namespace vesk::ui::art

@@ -3,7 +3,8 @@
 #include "processor/VeskAudioProcessor.h"
 
 VeskAudioProcessorEditor::VeskAudioProcessorEditor (VeskAudioProcessor& owner)
-    : juce::AudioProcessorEditor (owner), generic (owner)
+    : juce::AudioProcessorEditor (owner)
+    , generic (owner)
 {
     addAndMakeVisible (generic);
     setResizable (true, true);
@@ -13,7 +14,4 @@ VeskAudioProcessorEditor::VeskAudioProcessorEditor (VeskAudioProcessor& owner)
 
 VeskAudioProcessorEditor::~VeskAudioProcessorEditor() = default;
 
-void VeskAudioProcessorEditor::resized()
-{
-    generic.setBounds (getLocalBounds());
-}
+void VeskAudioProcessorEditor::resized() { generic.setBounds (getLocalBounds()); }
