@@ -1,5 +1,6 @@
 // Modulation routes: the "MODROUTES" children of the state tree, packed for the audio thread.
 #include "processor/ModKeys.h"
+#include "processor/StateText.h"
 #include "processor/VeskAudioProcessor.h"
 
 #include <cmath>
@@ -11,16 +12,6 @@ const juce::Identifier routeType ("ROUTE");
 const juce::Identifier slotId ("slot"), srcId ("src"), dstId ("dst"), curveId ("curve"), bipolarId ("bipolar"),
     muteId ("mute");
 
-// Properties arrive as text after a restore: flags read "1"/"true" style, numbers as leading numbers.
-bool readFlag (const juce::var& value, bool whenAbsent)
-{
-    if (value.isVoid())
-        return whenAbsent;
-    if (value.isBool() || value.isInt() || value.isInt64() || value.isDouble())
-        return (bool) value;
-    const auto text = value.toString().trimStart();
-    return text.isNotEmpty() && juce::String ("1tTyY").containsChar (text[0]);
-}
 } // namespace
 
 void VeskAudioProcessor::setModRoute (int slot, const juce::String& source, const juce::String& target, float curve,
@@ -82,7 +73,7 @@ void VeskAudioProcessor::syncRoutesFromState()
         const auto curve = curveValue.isString() ? curveValue.toString().getDoubleValue() : (double) curveValue;
         if (target < 0 || slot < 0 || slot >= vesk::numModSlots || source == 0 || !std::isfinite (curve))
             continue;
-        if (readFlag (child.getProperty (muteId), false))
+        if (vesk::statetext::flagFromVar (child.getProperty (muteId), false))
             continue;
 
         auto& entry = table.routes[(size_t) table.count++];
@@ -90,7 +81,7 @@ void VeskAudioProcessor::syncRoutesFromState()
         entry.target = target;
         entry.slot = slot;
         entry.curve = juce::jlimit (-1.0f, 1.0f, (float) curve);
-        entry.bipolar = readFlag (child.getProperty (bipolarId), true) ? 1 : 0;
+        entry.bipolar = vesk::statetext::flagFromVar (child.getProperty (bipolarId), true) ? 1 : 0;
         entry.mute = 0;
     }
     engine.publishRoutes (table);

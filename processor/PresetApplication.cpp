@@ -1,4 +1,5 @@
 // Preset application: preset elements, the reset to defaults, the blank init sound and wavetables.
+#include "processor/StateText.h"
 #include "processor/VeskAudioProcessor.h"
 
 #include <cmath>
@@ -7,14 +8,6 @@ namespace
 {
 // Leading integer: blanks skipped, an optional sign, the digits up to the first other character.
 int leadingInt (const juce::String& text) { return text.getIntValue(); }
-
-bool readFlagAttribute (const juce::XmlElement& element, const char* name, bool whenAbsent)
-{
-    if (!element.hasAttribute (name))
-        return whenAbsent;
-    const auto text = element.getStringAttribute (name).trimStart();
-    return text.isNotEmpty() && juce::String ("1tTyY").containsChar (text[0]);
-}
 
 void setPlainValue (juce::RangedAudioParameter& parameter, float plainValue)
 {
@@ -69,7 +62,7 @@ void VeskAudioProcessor::applyPresetElement (const juce::XmlElement& element, co
             const auto depth = child->getDoubleAttribute ("depth", 0.0);
             const auto curve = child->getDoubleAttribute ("curve", 0.0);
             setModRoute (slot, child->getStringAttribute ("src"), child->getStringAttribute ("dst"), (float) curve,
-                         readFlagAttribute (*child, "bipolar", true));
+                         vesk::statetext::flagAttribute (*child, "bipolar", true));
             if (std::isfinite (depth))
                 if (auto* parameter = parameterTree.getParameter ("mod" + juce::String (slot + 1) + "Depth"))
                     setPlainValue (*parameter, (float) depth);

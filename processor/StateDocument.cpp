@@ -1,27 +1,22 @@
 // The plug-in state document and the state properties carried into the engine.
+#include "processor/StateText.h"
 #include "processor/VeskAudioProcessor.h"
 
 namespace
 {
-bool readFlagProperty (const juce::ValueTree& state, const char* name)
-{
-    const auto value = state.getProperty (name);
-    if (value.isVoid())
-        return false;
-    if (value.isString())
-        return value.toString().trim() == "1" || value.toString().trim().equalsIgnoreCase ("true");
-    return (bool) value;
-}
+using vesk::statetext::firstChildTagged;
+using vesk::statetext::flagAttribute;
+using vesk::statetext::flagFromVar;
 } // namespace
 
 void VeskAudioProcessor::syncSatMixLegacy()
 {
     const auto& state = parameterTree.state;
     const auto wasEngine10Legacy = engine.engine10Legacy.load();
-    engine.satMixLegacy = readFlagProperty (state, "satMixLegacy");
-    engine.engineLegacy = readFlagProperty (state, "engineLegacy");
-    engine.chordGlideLegacy = readFlagProperty (state, "chordGlideLegacy");
-    engine.engine10Legacy = readFlagProperty (state, "engine10Legacy");
+    engine.satMixLegacy = flagFromVar (state.getProperty ("satMixLegacy"), false);
+    engine.engineLegacy = flagFromVar (state.getProperty ("engineLegacy"), false);
+    engine.chordGlideLegacy = flagFromVar (state.getProperty ("chordGlideLegacy"), false);
+    engine.engine10Legacy = flagFromVar (state.getProperty ("engine10Legacy"), false);
     // Six named tables are built differently under this flag.
     if (engine.engine10Legacy.load() != wasEngine10Legacy)
         syncTablesFromState();
@@ -88,15 +83,44 @@ void VeskAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     const std::scoped_lock lock (stateWriteLock);
-    for (const auto* child : xml->getChildIterator())
-        if (child->getTagName().equalsIgnoreCase ("PARAMETERS"))
-        {
-            parameterTree.replaceState (juce::ValueTree::fromXml (*child));
-            undoManager.clearUndoHistory();
-            break;
-        }
+    // A leading integer; a document without a version is from the first release.
+    const auto version =
+        xml->hasAttribute ("stateVersion") ? xml->getStringAttribute ("stateVersion").getIntValue() : 1;
+
+    if (const auto* parameters = firstChildTagged (*xml, "PARAMETERS"))
+    {
+        parameterTree.replaceState (juce::ValueTree::fromXml (*parameters));
+        undoManager.clearUndoHistory();
+    }
+
+    liveSlotIsA = flagAttribute (*xml, "liveSlotIsA", true);
+    for (const auto& [tag, slot] : { std::pair { "SLOTA", &slotA }, std::pair { "SLOTB", &slotB } })
+        if (const auto* element = firstChildTagged (*xml, tag))
+            if (const auto* tree = element->getFirstChildElement())
+                *slot = juce::ValueTree::fromXml (*tree);
+
+    migrate (version);
     syncSatMixLegacy();
     syncRoutesFromState();
     syncFxOrderFromState();
     syncTablesFromState();
+}
+
+void VeskAudioProcessor::migrate (int version)
+{
+    // Older documents keep the behaviour they were made with through flags on every tree.
+    std::vector<const char*> flags;
+    if (version <= 1)
+        flags.push_back ("satMixLegacy");
+    if (version <= 2)
+        flags.push_back ("engineLegacy");
+    if (version <= 3)
+    {
+        flags.push_back ("chordGlideLegacy");
+        flags.push_back ("engine10Legacy");
+    }
+    for (auto* tree : { &parameterTree.state, &slotA, &slotB })
+        if (tree->isValid())
+            for (auto* flag : flags)
+                tree->setProperty (flag, true, nullptr);
 }

@@ -87,6 +87,7 @@ public:
 
 private:
     static float gainForDb (float db) noexcept;
+    void migrate (int stateVersion);
     void readHostTempo() noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskAudioProcessor)
