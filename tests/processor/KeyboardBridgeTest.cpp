@@ -34,8 +34,10 @@ TEST (KeyboardBridge, ClampsVelocityAndChannelOfOnScreenNotes)
     b.state.noteOn (1, 60, 0.0f);
     b.state.noteOn (1, 61, 1.0f);
     b.state.noteOff (1, 60, 0.0f);
-    b.state.noteOn (0, 62, 0.5f);
-    b.state.noteOn (17, 63, 0.5f);
+    // The keyboard state itself only takes channels 1..16; the bridge clamps whatever its listener
+    // call carries.
+    b.bridge.handleNoteOn (&b.state, 0, 62, 0.5f);
+    b.bridge.handleNoteOn (&b.state, 17, 63, 0.5f);
     const auto messages = b.merge();
     ASSERT_EQ (messages.size(), 5u);
     EXPECT_TRUE (messages[0].isNoteOn());
