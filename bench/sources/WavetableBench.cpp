@@ -40,7 +40,10 @@ void fromFrames (benchmark::State& state)
     state.counters["bytes"] = bytes;
     state.counters["bytesPerFrame"] = bytes / frames;
 }
-BENCHMARK (fromFrames)->Arg (1)->Arg (8)->Arg (256)->Unit (benchmark::kMillisecond);
+// The 256-frame case runs first: freeing its large blocks raises glibc's trim threshold, as any
+// long-running host's heap has. Before that, each iteration hands the small table's memory back to the
+// system and faults it in again, which on this virtual machine costs ten times the band-limiting.
+BENCHMARK (fromFrames)->Arg (256)->Arg (8)->Arg (1)->Unit (benchmark::kMillisecond);
 
 void createInitSaw (benchmark::State& state)
 {
