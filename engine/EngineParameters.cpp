@@ -5,87 +5,87 @@ namespace vesk
 {
 namespace
 {
-    template <typename Group> struct Field
-    {
-        ParameterValue Group::*member;
-        const char* name;
-    };
+template <typename Group> struct Field
+{
+    ParameterValue Group::*member;
+    const char* name;
+};
 
-    const Field<EngineParameters::Osc> oscFields[] = {
-        { &EngineParameters::Osc::on, "On" },
-        { &EngineParameters::Osc::engine, "Engine" },
-        { &EngineParameters::Osc::level, "Level" },
-        { &EngineParameters::Osc::pan, "Pan" },
-        { &EngineParameters::Osc::oct, "Oct" },
-        { &EngineParameters::Osc::semi, "Semi" },
-        { &EngineParameters::Osc::fine, "Fine" },
-        { &EngineParameters::Osc::retrig, "Retrig" },
-        { &EngineParameters::Osc::uniCount, "UniCount" },
-        { &EngineParameters::Osc::uniDetune, "UniDetune" },
-        { &EngineParameters::Osc::uniCurve, "UniCurve" },
-        { &EngineParameters::Osc::uniSpread, "UniSpread" },
-        { &EngineParameters::Osc::uniBlend, "UniBlend" },
-        { &EngineParameters::Osc::uniStack, "UniStack" },
-        { &EngineParameters::Osc::uniSpreadMode, "UniSpreadMode" },
-        { &EngineParameters::Osc::phase, "Phase" },
-        { &EngineParameters::Osc::wtPos, "WtPos" },
-        { &EngineParameters::Osc::wtWarpMode, "WtWarpMode" },
-        { &EngineParameters::Osc::wtWarpAmt, "WtWarpAmt" },
-        { &EngineParameters::Osc::syncOn, "SyncOn" },
-        { &EngineParameters::Osc::anaShape, "AnaShape" },
-        { &EngineParameters::Osc::anaPw, "AnaPw" },
-        { &EngineParameters::Osc::anaSync, "AnaSync" },
-        { &EngineParameters::Osc::smpStart, "SmpStart" },
-        { &EngineParameters::Osc::smpReverse, "SmpReverse" },
-        { &EngineParameters::Osc::smpLoop, "SmpLoop" },
-        { &EngineParameters::Osc::smpXfade, "SmpXfade" },
-        { &EngineParameters::Osc::fmSource, "FmSource" },
-        { &EngineParameters::Osc::fmAmt, "FmAmt" },
-        { &EngineParameters::Osc::ringOn, "RingOn" },
-        { &EngineParameters::Osc::route, "Route" },
-    };
+const Field<EngineParameters::Osc> oscFields[] = {
+    { &EngineParameters::Osc::on, "On" },
+    { &EngineParameters::Osc::engine, "Engine" },
+    { &EngineParameters::Osc::level, "Level" },
+    { &EngineParameters::Osc::pan, "Pan" },
+    { &EngineParameters::Osc::oct, "Oct" },
+    { &EngineParameters::Osc::semi, "Semi" },
+    { &EngineParameters::Osc::fine, "Fine" },
+    { &EngineParameters::Osc::retrig, "Retrig" },
+    { &EngineParameters::Osc::uniCount, "UniCount" },
+    { &EngineParameters::Osc::uniDetune, "UniDetune" },
+    { &EngineParameters::Osc::uniCurve, "UniCurve" },
+    { &EngineParameters::Osc::uniSpread, "UniSpread" },
+    { &EngineParameters::Osc::uniBlend, "UniBlend" },
+    { &EngineParameters::Osc::uniStack, "UniStack" },
+    { &EngineParameters::Osc::uniSpreadMode, "UniSpreadMode" },
+    { &EngineParameters::Osc::phase, "Phase" },
+    { &EngineParameters::Osc::wtPos, "WtPos" },
+    { &EngineParameters::Osc::wtWarpMode, "WtWarpMode" },
+    { &EngineParameters::Osc::wtWarpAmt, "WtWarpAmt" },
+    { &EngineParameters::Osc::syncOn, "SyncOn" },
+    { &EngineParameters::Osc::anaShape, "AnaShape" },
+    { &EngineParameters::Osc::anaPw, "AnaPw" },
+    { &EngineParameters::Osc::anaSync, "AnaSync" },
+    { &EngineParameters::Osc::smpStart, "SmpStart" },
+    { &EngineParameters::Osc::smpReverse, "SmpReverse" },
+    { &EngineParameters::Osc::smpLoop, "SmpLoop" },
+    { &EngineParameters::Osc::smpXfade, "SmpXfade" },
+    { &EngineParameters::Osc::fmSource, "FmSource" },
+    { &EngineParameters::Osc::fmAmt, "FmAmt" },
+    { &EngineParameters::Osc::ringOn, "RingOn" },
+    { &EngineParameters::Osc::route, "Route" },
+};
 
-    const Field<EngineParameters::Filter> filterFields[] = {
-        { &EngineParameters::Filter::on, "On" },
-        { &EngineParameters::Filter::model, "Model" },
-        { &EngineParameters::Filter::cutoff, "Cutoff" },
-        { &EngineParameters::Filter::reso, "Reso" },
-        { &EngineParameters::Filter::drive, "Drive" },
-        { &EngineParameters::Filter::morph, "Morph" },
-        { &EngineParameters::Filter::slope, "Slope" },
-        { &EngineParameters::Filter::keytrack, "Keytrack" },
-        { &EngineParameters::Filter::mix, "Mix" },
-        { &EngineParameters::Filter::oscFmSource, "OscFmSource" },
-        { &EngineParameters::Filter::oscFmAmt, "OscFmAmt" },
-        { &EngineParameters::Filter::glassModes, "GlassModes" },
-        { &EngineParameters::Filter::glassMaterial, "GlassMaterial" },
-        { &EngineParameters::Filter::glassSize, "GlassSize" },
-        { &EngineParameters::Filter::glassPos, "GlassPos" },
-        { &EngineParameters::Filter::glassDamp, "GlassDamp" },
-        { &EngineParameters::Filter::glassShimmer, "GlassShimmer" },
-        { &EngineParameters::Filter::glassKeytrack, "GlassKeytrack" },
-    };
+const Field<EngineParameters::Filter> filterFields[] = {
+    { &EngineParameters::Filter::on, "On" },
+    { &EngineParameters::Filter::model, "Model" },
+    { &EngineParameters::Filter::cutoff, "Cutoff" },
+    { &EngineParameters::Filter::reso, "Reso" },
+    { &EngineParameters::Filter::drive, "Drive" },
+    { &EngineParameters::Filter::morph, "Morph" },
+    { &EngineParameters::Filter::slope, "Slope" },
+    { &EngineParameters::Filter::keytrack, "Keytrack" },
+    { &EngineParameters::Filter::mix, "Mix" },
+    { &EngineParameters::Filter::oscFmSource, "OscFmSource" },
+    { &EngineParameters::Filter::oscFmAmt, "OscFmAmt" },
+    { &EngineParameters::Filter::glassModes, "GlassModes" },
+    { &EngineParameters::Filter::glassMaterial, "GlassMaterial" },
+    { &EngineParameters::Filter::glassSize, "GlassSize" },
+    { &EngineParameters::Filter::glassPos, "GlassPos" },
+    { &EngineParameters::Filter::glassDamp, "GlassDamp" },
+    { &EngineParameters::Filter::glassShimmer, "GlassShimmer" },
+    { &EngineParameters::Filter::glassKeytrack, "GlassKeytrack" },
+};
 
-    const Field<EngineParameters::Env> envFields[] = {
-        { &EngineParameters::Env::delay, "Delay" },       { &EngineParameters::Env::attack, "Attack" },
-        { &EngineParameters::Env::hold, "Hold" },         { &EngineParameters::Env::decay, "Decay" },
-        { &EngineParameters::Env::sustain, "Sustain" },   { &EngineParameters::Env::release, "Release" },
-        { &EngineParameters::Env::attCurve, "AttCurve" }, { &EngineParameters::Env::decCurve, "DecCurve" },
-        { &EngineParameters::Env::relCurve, "RelCurve" }, { &EngineParameters::Env::loop, "Loop" },
-        { &EngineParameters::Env::vel, "Vel" },
-    };
+const Field<EngineParameters::Env> envFields[] = {
+    { &EngineParameters::Env::delay, "Delay" },       { &EngineParameters::Env::attack, "Attack" },
+    { &EngineParameters::Env::hold, "Hold" },         { &EngineParameters::Env::decay, "Decay" },
+    { &EngineParameters::Env::sustain, "Sustain" },   { &EngineParameters::Env::release, "Release" },
+    { &EngineParameters::Env::attCurve, "AttCurve" }, { &EngineParameters::Env::decCurve, "DecCurve" },
+    { &EngineParameters::Env::relCurve, "RelCurve" }, { &EngineParameters::Env::loop, "Loop" },
+    { &EngineParameters::Env::vel, "Vel" },
+};
 
-    const Field<EngineParameters::Lfo> lfoFields[] = {
-        { &EngineParameters::Lfo::rateHz, "RateHz" },
-        { &EngineParameters::Lfo::sync, "Sync" },
-        { &EngineParameters::Lfo::rateSync, "RateSync" },
-        { &EngineParameters::Lfo::phase, "Phase" },
-        { &EngineParameters::Lfo::shape, "Shape" },
-        { &EngineParameters::Lfo::oneShot, "OneShot" },
-        { &EngineParameters::Lfo::perVoice, "PerVoice" },
-        { &EngineParameters::Lfo::smooth, "Smooth" },
-        { &EngineParameters::Lfo::stereoPhase, "StereoPhase" },
-    };
+const Field<EngineParameters::Lfo> lfoFields[] = {
+    { &EngineParameters::Lfo::rateHz, "RateHz" },
+    { &EngineParameters::Lfo::sync, "Sync" },
+    { &EngineParameters::Lfo::rateSync, "RateSync" },
+    { &EngineParameters::Lfo::phase, "Phase" },
+    { &EngineParameters::Lfo::shape, "Shape" },
+    { &EngineParameters::Lfo::oneShot, "OneShot" },
+    { &EngineParameters::Lfo::perVoice, "PerVoice" },
+    { &EngineParameters::Lfo::smooth, "Smooth" },
+    { &EngineParameters::Lfo::stereoPhase, "StereoPhase" },
+};
 } // namespace
 
 template <typename Fn> void EngineParameters::forEach (Fn&& visit)

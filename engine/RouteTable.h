@@ -44,10 +44,10 @@ constexpr int numModSlots = 48;
 // 81..128 the depths of route slots 0..47.
 namespace modtarget
 {
-    constexpr int oscFieldCount = 12, filterFieldCount = 9, envStageCount = 4;
-    constexpr int oscBase = 0, filterBase = 36, envBase = 54, lfoRateBase = 70;
-    constexpr int subLevel = 74, noiseLevel = 75, noiseColor = 76, drift = 77, drvDrive = 78, drvMix = 79, pEnvAmt = 80;
-    constexpr int depthBase = 81;
+constexpr int oscFieldCount = 12, filterFieldCount = 9, envStageCount = 4;
+constexpr int oscBase = 0, filterBase = 36, envBase = 54, lfoRateBase = 70;
+constexpr int subLevel = 74, noiseLevel = 75, noiseColor = 76, drift = 77, drvDrive = 78, drvMix = 79, pEnvAmt = 80;
+constexpr int depthBase = 81;
 } // namespace modtarget
 
 struct ModRoute

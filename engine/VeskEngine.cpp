@@ -1,5 +1,6 @@
 // Engine object, block processing and the per-block settings.
 #include "engine/VeskEngine.h"
+#include "sources/SeedHash.h"
 #include "sources/WavetableFactory.h"
 
 #include <chrono>
@@ -10,34 +11,18 @@ namespace vesk
 {
 namespace
 {
-    float copyOf (ParameterValue value) noexcept { return value->load (std::memory_order_relaxed); }
-    int indexOf (ParameterValue value) noexcept
-    {
-        // Truncation toward zero; a value outside int range cannot come from the parameter layout.
-        return (int) copyOf (value);
-    }
-    bool switchOf (ParameterValue value) noexcept { return copyOf (value) > 0.5f; }
+float copyOf (ParameterValue value) noexcept { return value->load (std::memory_order_relaxed); }
+int indexOf (ParameterValue value) noexcept
+{
+    // Truncation toward zero; a value outside int range cannot come from the parameter layout.
+    return (int) copyOf (value);
+}
+bool switchOf (ParameterValue value) noexcept { return copyOf (value) > 0.5f; }
 
-    constexpr std::uint64_t goldenGamma = 0x9E3779B97F4A7C15ull;
-
-    std::uint64_t splitMixOutput (std::uint64_t z) noexcept
-    {
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z;
-    }
-
-    // Tables built without their constant component unless older sounds depend on it.
-    double steadySeconds() noexcept
-    {
-        return std::chrono::duration<double> (std::chrono::steady_clock::now().time_since_epoch()).count();
-    }
-
-    bool removesDc (const juce::String& name)
-    {
-        static const juce::StringArray names { "PWM Sweep", "Sync Sweep", "Bend Low", "Bend High", "S-Fold", "Knee" };
-        return names.contains (name);
-    }
+double steadySeconds() noexcept
+{
+    return std::chrono::duration<double> (std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 } // namespace
 
 VeskEngine::VeskEngine()
@@ -86,9 +71,10 @@ void VeskEngine::advanceChaos (int n) noexcept
     if (chaosCountdown <= 0)
     {
         chaosCountdown = (int) (2.0 * sampleRate);
-        chaosState += goldenGamma;
-        const auto u = (float) (splitMixOutput (chaosState) >> 40) * 5.9604645e-8f;
-        chaosTarget = 2.0f * u - 1.0f;
+        // One SplitMix64 step; its uniform draw uses only the top 24 bits.
+        SplitMix64 walk { chaosState };
+        chaosTarget = 2.0f * walk.nextUniform() - 1.0f;
+        chaosState = walk.state;
     }
     const auto k = std::min (1.0f, 8.0f * (float) n / (float) (chaosCountdown + n));
     chaosValue += k * (chaosTarget - chaosValue);
@@ -145,7 +131,7 @@ void VeskEngine::fillVoiceSnapshot (Voice::Snapshot& s) const noexcept
     s.noiseFiltFreq = copyOf (p.noiseFiltFreq);
     s.noiseKeytrack = switchOf (p.noiseKeytrack);
 
-    const auto modern = !engineLegacy.load (std::memory_order_relaxed);
+    const auto modern = ! engineLegacy.load (std::memory_order_relaxed);
     for (size_t n = 0; n < 2; ++n)
     {
         const auto& fp = p.filter[n];
@@ -251,7 +237,7 @@ void VeskEngine::fillGlobals (VoiceManager::Globals& g) const noexcept
     g.bendRange = copyOf (p.bendRange);
     g.mpeMode = indexOf (p.mpeEnable);
     g.polyGlide = switchOf (p.polyGlide);
-    g.fadeSteal = !engineLegacy.load (std::memory_order_relaxed);
+    g.fadeSteal = ! engineLegacy.load (std::memory_order_relaxed);
     g.chordGlideVersion = chordGlideLegacy.load (std::memory_order_relaxed) ? 0 : 1;
 }
 
@@ -325,7 +311,7 @@ void VeskEngine::fillFxSettings (FxRack::Settings& r, int quality, double bpm) c
     r.clipOn = switchOf (p.clipOn);
     r.clipDrive = copyOf (p.clipDrive);
     r.clipSoft = copyOf (p.clipSoft);
-    r.modern = !engineLegacy.load (std::memory_order_relaxed);
+    r.modern = ! engineLegacy.load (std::memory_order_relaxed);
     r.satMixLegacy = satMixLegacy.load (std::memory_order_relaxed);
     r.engine10Legacy = engine10Legacy.load (std::memory_order_relaxed);
     r.quality = (quality == 0 || quality == 2) ? quality : 1;
@@ -368,7 +354,7 @@ int VeskEngine::voiceLimit (int polyMax, bool isOffline) const noexcept
 
 void VeskEngine::updateGovernor (double elapsedSeconds, int n, bool isOffline) noexcept
 {
-    if (isOffline || !switchOf (parameters.governorOn))
+    if (isOffline || ! switchOf (parameters.governorOn))
     {
         governorLevel.store (0, std::memory_order_relaxed);
         return;
@@ -435,7 +421,7 @@ void VeskEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBuff
                           bool isOffline) noexcept
 {
     buffer.clear();
-    if (!prepared || !bound || buffer.getNumChannels() < 2)
+    if (! prepared || ! bound || buffer.getNumChannels() < 2)
         return;
 
     const auto started = clockSeconds();
@@ -516,7 +502,8 @@ void VeskEngine::setSlotTable (int slot, const juce::String& tableName)
 
     if (WavetableFactory::has (tableName))
     {
-        const auto removeDc = removesDc (tableName) && !engine10Legacy.load();
+        // Older sounds were made with the offset kept.
+        const auto removeDc = WavetableFactory::removesDc (tableName) && ! engine10Legacy.load();
         for (const auto& table : tableCache)
             if (table->name == tableName && table->dcRemoved == removeDc)
             {

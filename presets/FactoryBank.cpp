@@ -7,21 +7,21 @@ namespace vesk::ui
 {
 namespace
 {
-    juce::String resourceText (const char* resourceName)
-    {
-        int size = 0;
-        const auto* data = BinaryData::getNamedResource (resourceName, size);
-        if (data == nullptr || size <= 0)
-            return {};
-        return juce::String::fromUTF8 (data, size);
-    }
+juce::String resourceText (const char* resourceName)
+{
+    int size = 0;
+    const auto* data = BinaryData::getNamedResource (resourceName, size);
+    if (data == nullptr || size <= 0)
+        return {};
+    return juce::String::fromUTF8 (data, size);
+}
 } // namespace
 
 FactoryBank FactoryBank::parse (const juce::String& text)
 {
     FactoryBank bank;
     bank.document = juce::parseXML (text);
-    if (bank.document == nullptr || !bank.document->hasTagNameIgnoringNamespace ("VESKBANK"))
+    if (bank.document == nullptr || ! bank.document->hasTagNameIgnoringNamespace ("VESKBANK"))
     {
         bank.document.reset();
         return bank;

@@ -6,17 +6,17 @@ namespace vesk::ui
 {
 namespace
 {
-    const juce::StringArray& soundTypes()
-    {
-        static const juce::StringArray seven { "Bass", "808", "Lead", "Pad", "Keys", "Pluck", "FX" };
-        return seven;
-    }
+const juce::StringArray& soundTypes()
+{
+    static const juce::StringArray seven { "Bass", "808", "Lead", "Pad", "Keys", "Pluck", "FX" };
+    return seven;
+}
 } // namespace
 
 void PresetStore::load (VeskAudioProcessor& processor, const juce::File& file)
 {
     const auto root = juce::XmlDocument (file).getDocumentElement();
-    if (root == nullptr || !root->getTagName().equalsIgnoreCase ("VESK"))
+    if (root == nullptr || ! root->getTagName().equalsIgnoreCase ("VESK"))
         return;
 
     juce::MemoryBlock block;

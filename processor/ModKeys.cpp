@@ -5,33 +5,34 @@ namespace vesk::modkeys
 {
 namespace
 {
-    const char* const sourceKeys[numModSources] = { "none",       "env1",        "env2",     "env3",     "env4",
-                                                    "lfo1",       "lfo2",        "lfo3",     "lfo4",     "random",
-                                                    "chaos",      "macro1",      "macro2",   "macro3",   "macro4",
-                                                    "velocity",   "relVelocity", "note",     "modWheel", "pitchWheel",
-                                                    "aftertouch", "mpePressure", "mpeSlide", "mpeLift",  "gateCount" };
+const char* const sourceKeys[numModSources] = { "none",       "env1",        "env2",     "env3",     "env4",
+                                                "lfo1",       "lfo2",        "lfo3",     "lfo4",     "random",
+                                                "chaos",      "macro1",      "macro2",   "macro3",   "macro4",
+                                                "velocity",   "relVelocity", "note",     "modWheel", "pitchWheel",
+                                                "aftertouch", "mpePressure", "mpeSlide", "mpeLift",  "gateCount" };
 
-    const char* const oscFields[modtarget::oscFieldCount] = { "Level", "Pan",     "Pitch",     "Fine",
-                                                              "WtPos", "WarpAmt", "UniDetune", "UniSpread",
-                                                              "FmAmt", "AnaPw",   "AnaShape",  "SmpStart" };
-    const char* const filterFields[modtarget::filterFieldCount] = { "Cutoff",   "Reso",      "Morph",
-                                                                    "Drive",    "Mix",       "GlassMaterial",
-                                                                    "GlassPos", "GlassDamp", "GlassShimmer" };
-    const char* const envStages[modtarget::envStageCount] = { "Attack", "Decay", "Sustain", "Release" };
-    const char* const singleTargets[] = { "subLevel", "noiseLevel", "noiseColor", "drift",
-                                          "drvDrive", "drvMix",     "pEnvAmt" };
+const char* const oscFields[modtarget::oscFieldCount] = { "Level", "Pan",     "Pitch",     "Fine",
+                                                          "WtPos", "WarpAmt", "UniDetune", "UniSpread",
+                                                          "FmAmt", "AnaPw",   "AnaShape",  "SmpStart" };
+const char* const filterFields[modtarget::filterFieldCount] = { "Cutoff",   "Reso",      "Morph",
+                                                                "Drive",    "Mix",       "GlassMaterial",
+                                                                "GlassPos", "GlassDamp", "GlassShimmer" };
+const char* const envStages[modtarget::envStageCount] = { "Attack", "Decay", "Sustain", "Release" };
+const char* const singleTargets[] = {
+    "subLevel", "noiseLevel", "noiseColor", "drift", "drvDrive", "drvMix", "pEnvAmt"
+};
 
-    const juce::StringArray& allTargetKeys()
+const juce::StringArray& allTargetKeys()
+{
+    static const juce::StringArray keys = []
     {
-        static const juce::StringArray keys = []
-        {
-            juce::StringArray list;
-            for (int i = 0; i < numModTargets; ++i)
-                list.add (targetKey (i));
-            return list;
-        }();
-        return keys;
-    }
+        juce::StringArray list;
+        for (int i = 0; i < numModTargets; ++i)
+            list.add (targetKey (i));
+        return list;
+    }();
+    return keys;
+}
 } // namespace
 
 juce::String sourceKey (ModSource source)

@@ -19,13 +19,13 @@ void VeskAudioProcessor::setModRoute (int slot, const juce::String& source, cons
 {
     const auto sourceIndex = vesk::modkeys::sourceIndex (source);
     const auto targetIndex = vesk::modkeys::targetIndex (target);
-    if (sourceIndex == 0 || targetIndex < 0 || !std::isfinite (curve) || slot < 0 || slot >= vesk::numModSlots)
+    if (sourceIndex == 0 || targetIndex < 0 || ! std::isfinite (curve) || slot < 0 || slot >= vesk::numModSlots)
         return;
 
     const std::scoped_lock lock (stateWriteLock);
     auto state = parameterTree.state;
     auto routes = state.getChildWithName (modRoutesType);
-    if (!routes.isValid())
+    if (! routes.isValid())
     {
         routes = juce::ValueTree (modRoutesType);
         state.appendChild (routes, nullptr);
@@ -38,7 +38,7 @@ void VeskAudioProcessor::setModRoute (int slot, const juce::String& source, cons
             route = child;
             break;
         }
-    if (!route.isValid())
+    if (! route.isValid())
     {
         route = juce::ValueTree (routeType);
         route.setProperty (slotId, slot, nullptr);
@@ -62,7 +62,7 @@ void VeskAudioProcessor::syncRoutesFromState()
     {
         if (table.count >= vesk::numModSlots)
             break;
-        if (!child.hasType (routeType))
+        if (! child.hasType (routeType))
             continue;
 
         const auto slotValue = child.getProperty (slotId, -1);
@@ -71,7 +71,7 @@ void VeskAudioProcessor::syncRoutesFromState()
         const auto target = vesk::modkeys::targetIndex (child.getProperty (dstId, "none").toString());
         const auto curveValue = child.getProperty (curveId, 0.0);
         const auto curve = curveValue.isString() ? curveValue.toString().getDoubleValue() : (double) curveValue;
-        if (target < 0 || slot < 0 || slot >= vesk::numModSlots || source == 0 || !std::isfinite (curve))
+        if (target < 0 || slot < 0 || slot >= vesk::numModSlots || source == 0 || ! std::isfinite (curve))
             continue;
         if (vesk::statetext::flagFromVar (child.getProperty (muteId), false))
             continue;

@@ -36,8 +36,9 @@ void VeskAudioProcessor::resetAllToDefaults()
     syncSatMixLegacy();
     syncRoutesFromState();
     syncFxOrderFromState();
+    // No table property: the engine's default one-frame saw, as a restore of this state gives.
     for (int n = 1; n <= 3; ++n)
-        engine.setSlotTable (n, "Init Saw");
+        engine.setSlotTable (n, {});
 }
 
 void VeskAudioProcessor::applyPresetElement (const juce::XmlElement& element, const juce::String& packId)
@@ -51,7 +52,7 @@ void VeskAudioProcessor::applyPresetElement (const juce::XmlElement& element, co
         if (tag.equalsIgnoreCase ("P"))
         {
             const auto value = child->getDoubleAttribute ("v", 0.0);
-            if (!std::isfinite (value))
+            if (! std::isfinite (value))
                 continue;
             if (auto* parameter = parameterTree.getParameter (child->getStringAttribute ("id")))
                 setPlainValue (*parameter, (float) value);

@@ -27,7 +27,9 @@ void VeskAudioProcessor::syncTablesFromState()
     for (int n = 1; n <= 3; ++n)
     {
         const auto name = parameterTree.state.getProperty ("osc" + juce::String (n) + "Table").toString();
-        engine.setSlotTable (n, name.isEmpty() ? juce::String ("Init Saw") : name);
+        // An empty or absent name is the engine's default one-frame saw on every path, so a sound plays
+        // the same before and after it is saved and restored.
+        engine.setSlotTable (n, name);
     }
 }
 
@@ -47,7 +49,7 @@ void VeskAudioProcessor::syncFxOrderFromState()
             for (int i = 0; i < 9 && usable; ++i)
             {
                 const auto value = pieces[i].getIntValue();
-                usable = value >= 0 && value <= 8 && !seen[(size_t) value];
+                usable = value >= 0 && value <= 8 && ! seen[(size_t) value];
                 if (usable)
                 {
                     seen[(size_t) value] = true;
@@ -79,7 +81,7 @@ void VeskAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 void VeskAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase ("VESK"))
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("VESK"))
         return;
 
     const std::scoped_lock lock (stateWriteLock);

@@ -9,58 +9,58 @@ namespace vesk
 {
 namespace
 {
-    bool containsAny (const juce::String& id, std::initializer_list<const char*> words)
-    {
-        for (auto* word : words)
-            if (id.containsIgnoreCase (word))
-                return true;
-        return false;
-    }
+bool containsAny (const juce::String& id, std::initializer_list<const char*> words)
+{
+    for (auto* word : words)
+        if (id.containsIgnoreCase (word))
+            return true;
+    return false;
+}
 
-    juce::String fixed (double value, int decimals)
-    {
-        char buffer[64];
-        std::snprintf (buffer, sizeof (buffer), "%.*f", decimals, value);
-        return buffer;
-    }
+juce::String fixed (double value, int decimals)
+{
+    char buffer[64];
+    std::snprintf (buffer, sizeof (buffer), "%.*f", decimals, value);
+    return buffer;
+}
 
-    // Shortest decimal form with at most six significant digits, no trailing zeros or point.
-    juce::String general (double value)
-    {
-        char buffer[64];
-        std::snprintf (buffer, sizeof (buffer), "%g", value);
-        return buffer;
-    }
+// Shortest decimal form with at most six significant digits, no trailing zeros or point.
+juce::String general (double value)
+{
+    char buffer[64];
+    std::snprintf (buffer, sizeof (buffer), "%g", value);
+    return buffer;
+}
 
-    struct LeadingNumber
-    {
-        double value = 0.0;
-        juce::String rest;
-    };
+struct LeadingNumber
+{
+    double value = 0.0;
+    juce::String rest;
+};
 
-    LeadingNumber readLeadingNumber (const juce::String& text)
-    {
-        auto trimmed = text.trim();
-        // The editor and some hosts write the typographic minus; read it as a sign.
-        trimmed = trimmed.replace (juce::String::charToString (juce::juce_wchar (0x2212)), "-");
-        const auto utf8 = trimmed.toStdString();
-        const char* begin = utf8.data();
-        const char* end = begin + utf8.size();
-        if (begin != end && *begin == '+')
-            ++begin;
+LeadingNumber readLeadingNumber (const juce::String& text)
+{
+    auto trimmed = text.trim();
+    // The editor and some hosts write the typographic minus; read it as a sign.
+    trimmed = trimmed.replace (juce::String::charToString (juce::juce_wchar (0x2212)), "-");
+    const auto utf8 = trimmed.toStdString();
+    const char* begin = utf8.data();
+    const char* end = begin + utf8.size();
+    if (begin != end && *begin == '+')
+        ++begin;
 
-        LeadingNumber result;
-        const auto parsed = std::from_chars (begin, end, result.value, std::chars_format::general);
-        if (parsed.ec != std::errc())
-        {
-            result.value = 0.0;
-            return result;
-        }
-        if (!std::isfinite (result.value))
-            result.value = 0.0;
-        result.rest = juce::String (juce::CharPointer_UTF8 (parsed.ptr)).trim();
+    LeadingNumber result;
+    const auto parsed = std::from_chars (begin, end, result.value, std::chars_format::general);
+    if (parsed.ec != std::errc())
+    {
+        result.value = 0.0;
         return result;
     }
+    if (! std::isfinite (result.value))
+        result.value = 0.0;
+    result.rest = juce::String (juce::CharPointer_UTF8 (parsed.ptr)).trim();
+    return result;
+}
 } // namespace
 
 UnitKind unitKindForId (const juce::String& id)
@@ -121,7 +121,7 @@ float valueFromText (UnitKind kind, const juce::String& text)
             value /= 1000.0;
         break;
     case UnitKind::milliseconds:
-        if (unit.startsWithIgnoreCase ("s") && !unit.startsWithIgnoreCase ("ms"))
+        if (unit.startsWithIgnoreCase ("s") && ! unit.startsWithIgnoreCase ("ms"))
             value *= 1000.0;
         break;
     case UnitKind::level:

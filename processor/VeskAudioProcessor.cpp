@@ -62,7 +62,7 @@ void VeskAudioProcessor::LinearSmoother::setTarget (float newTarget) noexcept
 {
     const auto approximatelyEqual = [] (float a, float b)
     {
-        if (!(std::isfinite (a) && std::isfinite (b)))
+        if (! (std::isfinite (a) && std::isfinite (b)))
             return a == b;
         const auto difference = std::abs (a - b);
         return difference <= std::numeric_limits<float>::min() ||
@@ -106,7 +106,7 @@ void VeskAudioProcessor::readHostTempo() noexcept
     if (head == nullptr)
         return;
     const auto position = head->getPosition();
-    if (!position.hasValue())
+    if (! position.hasValue())
         return;
     const auto bpm = position->getBpm();
     if (bpm.hasValue() && *bpm >= 20.0 && *bpm <= 999.0)
@@ -138,7 +138,7 @@ void VeskAudioProcessor::applyOutputStage (juce::AudioBuffer<float>& buffer) noe
         for (int c = 0; c < numChannels; ++c)
         {
             auto y = channels[c][i] * gain;
-            if (!std::isfinite (y))
+            if (! std::isfinite (y))
                 y = 0.0f;
             channels[c][i] = y;
             peak = std::max (peak, std::abs (y));

@@ -33,6 +33,9 @@ public:
         (the sweeps and bends listed in the source). Allocates: message thread only. */
     static Wavetable make (const juce::String& name, bool removeDc);
 
+    /** True for the tables whose shapes carry a constant offset; only these ever have it removed. */
+    static bool removesDc (const juce::String& name);
+
     /** Every recipe name, in catalogue order. */
     static const juce::StringArray& names();
 

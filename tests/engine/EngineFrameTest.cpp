@@ -199,3 +199,52 @@ TEST (EngineFrame, ProcessNeitherAllocatesNorFrees)
         e.run (b % 2 == 0 ? 512 : 1500);
     EXPECT_TRUE (guard.clean()) << guard.allocations() << " allocations";
 }
+
+TEST (EngineFrame, FactoryTablesAreBuiltOncePerNameAndDcFlag)
+{
+    VeskAudioProcessor processor;
+    auto& engine = processor.engine;
+    const auto cached = engine.tableCache.size();
+
+    engine.setSlotTable (2, "PWM Sweep");
+    const auto* first = engine.slotTables[1].load();
+    ASSERT_NE (first, nullptr);
+    EXPECT_EQ (first->name, "PWM Sweep");
+    EXPECT_TRUE (first->dcRemoved);
+    engine.setSlotTable (2, "PWM Sweep");
+    engine.setSlotTable (3, "PWM Sweep");
+    EXPECT_EQ (engine.tableCache.size(), cached + 1);
+    EXPECT_EQ (engine.slotTables[2].load(), first);
+
+    // Older sounds keep the offset: a second copy, built without removing it.
+    engine.engine10Legacy = true;
+    engine.setSlotTable (2, "PWM Sweep");
+    EXPECT_EQ (engine.tableCache.size(), cached + 2);
+    EXPECT_FALSE (engine.slotTables[1].load()->dcRemoved);
+
+    // Tables of other names never have the offset removed.
+    engine.engine10Legacy = false;
+    engine.setSlotTable (1, "Grit 2");
+    EXPECT_FALSE (engine.slotTables[0].load()->dcRemoved);
+}
+
+TEST (EngineFrame, EmptyTablePropertyMeansTheDefaultSawOnEveryPath)
+{
+    VeskAudioProcessor processor;
+    processor.loadBlankInit();
+    const auto* afterReset = processor.engine.slotTables[0].load();
+    ASSERT_NE (afterReset, nullptr);
+    EXPECT_EQ (afterReset->frameCount, 1);
+    EXPECT_EQ (afterReset->name, "Init Saw");
+
+    processor.setOscTable (1, "");
+    EXPECT_EQ (processor.engine.slotTables[0].load(), afterReset);
+
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    VeskAudioProcessor restored;
+    restored.setOscTable (1, "Grit 2");
+    restored.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_EQ (restored.engine.slotTables[0].load()->frameCount, 1);
+    EXPECT_EQ (restored.engine.slotTables[0].load()->levels[0], afterReset->levels[0]);
+}

@@ -200,7 +200,7 @@ TEST (ModRoutes, PublishingWhileBlocksRunNeverShowsAHalfWrittenTable)
     std::thread audio (
         [&]
         {
-            while (!stop.load())
+            while (! stop.load())
             {
                 const auto index = engine.blocksStarted.fetch_add (1);
                 const auto& table = engine.routeTables[(size_t) engine.publishedRouteIndex.load()];

@@ -47,7 +47,10 @@ TEST (PresetApplication, EmptyElementGivesTheDefaults)
     EXPECT_FALSE (f.processor.engine.engineLegacy.load());
     EXPECT_EQ (f.processor.engine.fxOrder[0].load(), 0);
     for (int n = 0; n < 3; ++n)
+    {
         EXPECT_EQ (f.processor.engine.slotTables[(size_t) n].load()->name, "Init Saw");
+        EXPECT_EQ (f.processor.engine.slotTables[(size_t) n].load()->frameCount, 1);
+    }
 }
 
 TEST (PresetApplication, ParameterChildrenSetPlainValuesInDocumentOrder)

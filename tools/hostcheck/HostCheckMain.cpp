@@ -50,7 +50,7 @@ int check (const juce::String& formatName, const juce::String& artefact, const j
     const auto description = findPlugin (*format, identifier);
     if (description == nullptr)
         return fail ("no plug-in found in " + identifier);
-    if (!description->isInstrument)
+    if (! description->isInstrument)
         return fail (description->name + " does not describe itself as an instrument");
 
     constexpr double rate = 48000.0;
@@ -66,7 +66,7 @@ int check (const juce::String& formatName, const juce::String& artefact, const j
     for (auto* parameter : instance->getParameters())
     {
         const auto name = parameter->getName (64);
-        if (!name.startsWith ("MIDI CC ") && !name.equalsIgnoreCase ("Bypass"))
+        if (! name.startsWith ("MIDI CC ") && ! name.equalsIgnoreCase ("Bypass"))
             ++parameterCount;
         else if (std::getenv ("VESK_HOSTCHECK_VERBOSE") != nullptr)
             std::cout << "wrapper parameter: " << name << std::endl;
@@ -99,7 +99,7 @@ int check (const juce::String& formatName, const juce::String& artefact, const j
             }
     }
     instance->releaseResources();
-    if (!finite)
+    if (! finite)
         return fail ("the rendered note holds non-finite samples");
 
     std::cout << formatName << ": " << description->name << ", " << parameterCount << " parameters, note peak " << peak

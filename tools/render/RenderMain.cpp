@@ -64,7 +64,7 @@ std::optional<juce::MidiMessageSequence> readMidiFile (const juce::File& file)
 {
     juce::FileInputStream stream (file);
     juce::MidiFile midiFile;
-    if (!stream.openedOk() || !midiFile.readFrom (stream))
+    if (! stream.openedOk() || ! midiFile.readFrom (stream))
         return std::nullopt;
     midiFile.convertTimestampTicksToSeconds();
     juce::MidiMessageSequence all;
@@ -90,7 +90,7 @@ bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, do
 {
     file.deleteFile();
     auto stream = std::make_unique<juce::FileOutputStream> (file);
-    if (!stream->openedOk())
+    if (! stream->openedOk())
         return false;
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatWriter> writer (
@@ -116,7 +116,7 @@ int run (const vesk::render::Options& options)
     {
         const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile (options.stateFile);
         const auto root = juce::XmlDocument (file).getDocumentElement();
-        if (root == nullptr || !root->getTagName().equalsIgnoreCase ("VESK"))
+        if (root == nullptr || ! root->getTagName().equalsIgnoreCase ("VESK"))
             return failWith ("cannot read a Vesk state document from " + options.stateFile);
         vesk::ui::PresetStore::load (*processor, file);
     }
@@ -134,7 +134,7 @@ int run (const vesk::render::Options& options)
     if (options.midiFile.isNotEmpty())
     {
         auto sequence = readMidiFile (juce::File::getCurrentWorkingDirectory().getChildFile (options.midiFile));
-        if (!sequence)
+        if (! sequence)
             return failWith ("cannot read the MIDI file " + options.midiFile);
         events = *sequence;
     }
@@ -179,12 +179,12 @@ int run (const vesk::render::Options& options)
         const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (options.saveFile);
         const auto document =
             vesk::ui::PresetStore::presetDocument (*processor, file.getFileNameWithoutExtension(), {});
-        if (document == nullptr || !document->writeTo (file))
+        if (document == nullptr || ! document->writeTo (file))
             return failWith ("cannot write the state to " + options.saveFile);
     }
 
     const auto outFile = juce::File::getCurrentWorkingDirectory().getChildFile (options.outFile);
-    if (!writeWav (outFile, output, options.rate))
+    if (! writeWav (outFile, output, options.rate))
         return failWith ("cannot write " + options.outFile);
 
     const auto audioSeconds = totalSamples / options.rate;
@@ -201,7 +201,7 @@ int main (int argc, char* argv[])
         arguments.add (juce::String::fromUTF8 (argv[i]));
 
     const auto parsed = vesk::render::parseOptions (arguments);
-    if (!parsed.options)
+    if (! parsed.options)
     {
         std::cerr << "vesk-render: " << parsed.error << '\n' << vesk::render::usage() << std::endl;
         return badUsage;

@@ -8,27 +8,27 @@ namespace vesk::render
 {
 namespace
 {
-    std::optional<double> readNumber (const juce::String& text)
-    {
-        const auto utf8 = text.trim().toStdString();
-        double value = 0.0;
-        const auto* begin = utf8.data();
-        const auto* end = begin + utf8.size();
-        if (begin != end && *begin == '+')
-            ++begin;
-        const auto parsed = std::from_chars (begin, end, value);
-        if (parsed.ec != std::errc() || parsed.ptr != end || begin == end || !std::isfinite (value))
-            return std::nullopt;
-        return value;
-    }
+std::optional<double> readNumber (const juce::String& text)
+{
+    const auto utf8 = text.trim().toStdString();
+    double value = 0.0;
+    const auto* begin = utf8.data();
+    const auto* end = begin + utf8.size();
+    if (begin != end && *begin == '+')
+        ++begin;
+    const auto parsed = std::from_chars (begin, end, value);
+    if (parsed.ec != std::errc() || parsed.ptr != end || begin == end || ! std::isfinite (value))
+        return std::nullopt;
+    return value;
+}
 
-    std::optional<int> readInteger (const juce::String& text)
-    {
-        const auto value = readNumber (text);
-        if (!value || *value != std::floor (*value) || std::abs (*value) > 1.0e9)
-            return std::nullopt;
-        return (int) *value;
-    }
+std::optional<int> readInteger (const juce::String& text)
+{
+    const auto value = readNumber (text);
+    if (! value || *value != std::floor (*value) || std::abs (*value) > 1.0e9)
+        return std::nullopt;
+    return (int) *value;
+}
 } // namespace
 
 juce::String usage()
@@ -65,7 +65,7 @@ ParseResult parseOptions (const juce::StringArray& arguments)
         else if (argument == "--state" || argument == "--preset" || argument == "--midi" || argument == "--save" ||
                  argument == "--out")
         {
-            if (!needsValue (value) || value.isEmpty())
+            if (! needsValue (value) || value.isEmpty())
                 return fail (argument + " needs a value");
             auto& target = argument == "--state"    ? options.stateFile
                            : argument == "--preset" ? options.presetName
@@ -76,22 +76,22 @@ ParseResult parseOptions (const juce::StringArray& arguments)
         }
         else if (argument == "--set")
         {
-            if (!needsValue (value) || !value.containsChar ('='))
+            if (! needsValue (value) || ! value.containsChar ('='))
                 return fail ("--set needs ID=VALUE");
             const auto id = value.upToFirstOccurrenceOf ("=", false, false);
             const auto number = readNumber (value.fromFirstOccurrenceOf ("=", false, false));
-            if (id.isEmpty() || !number)
+            if (id.isEmpty() || ! number)
                 return fail ("--set needs ID=VALUE with a number, got " + value);
             options.sets.emplace_back (id, *number);
         }
         else if (argument == "--notes")
         {
-            if (!needsValue (value))
+            if (! needsValue (value))
                 return fail ("--notes needs a list of MIDI notes");
             for (const auto& token : juce::StringArray::fromTokens (value, ",", ""))
             {
                 const auto note = readInteger (token);
-                if (!note || *note < 0 || *note > 127)
+                if (! note || *note < 0 || *note > 127)
                     return fail ("--notes needs MIDI notes 0..127, got " + token);
                 options.notes.push_back (*note);
             }
@@ -101,13 +101,13 @@ ParseResult parseOptions (const juce::StringArray& arguments)
             const auto number = needsValue (value) ? readInteger (value) : std::nullopt;
             if (argument == "--velocity")
             {
-                if (!number || *number < 1 || *number > 127)
+                if (! number || *number < 1 || *number > 127)
                     return fail ("--velocity needs a whole number 1..127");
                 options.velocity = *number;
             }
             else
             {
-                if (!number || *number < 1 || *number > 65536)
+                if (! number || *number < 1 || *number > 65536)
                     return fail ("--block needs a whole number 1..65536");
                 options.block = *number;
             }
@@ -117,13 +117,13 @@ ParseResult parseOptions (const juce::StringArray& arguments)
             const auto number = needsValue (value) ? readNumber (value) : std::nullopt;
             if (argument == "--rate")
             {
-                if (!number || *number < 8000.0 || *number > 384000.0)
+                if (! number || *number < 8000.0 || *number > 384000.0)
                     return fail ("--rate needs a sample rate from 8000 to 384000 Hz");
                 options.rate = *number;
             }
             else
             {
-                if (!number || *number < 0.0 || *number > 3600.0)
+                if (! number || *number < 0.0 || *number > 3600.0)
                     return fail (argument + " needs a number of seconds from 0 to 3600");
                 (argument == "--hold" ? options.holdSeconds : options.seconds) = *number;
             }
@@ -136,7 +136,7 @@ ParseResult parseOptions (const juce::StringArray& arguments)
         return { options, {} };
     if (options.outFile.isEmpty())
         return fail ("--out FILE.wav is required");
-    if (options.midiFile.isNotEmpty() && !options.notes.empty())
+    if (options.midiFile.isNotEmpty() && ! options.notes.empty())
         return fail ("--midi and --notes cannot be used together");
     if (options.init && (options.stateFile.isNotEmpty() || options.presetName.isNotEmpty()))
         return fail ("--init cannot be combined with --state or --preset");

@@ -25,13 +25,13 @@ juce::MemoryBlock readArtFile (const juce::String& fileName);
 
 namespace detail
 {
-    /** The search itself, from the executable's file and the paths of the loaded images; for tests. */
-    Resolved search (const juce::File& executable, const juce::StringArray& loadedImages, const juce::File& home);
+/** The search itself, from the executable's file and the paths of the loaded images; for tests. */
+Resolved search (const juce::File& executable, const juce::StringArray& loadedImages, const juce::File& home);
 
-    /** The bundle folder a loaded image lies in, or an empty file. */
-    juce::File bundleOfImage (const juce::String& imagePath);
+/** The bundle folder a loaded image lies in, or an empty file. */
+juce::File bundleOfImage (const juce::String& imagePath);
 
-    /** The line the search writes to stderr for this result, empty when it writes none. */
-    juce::String searchLine (const Resolved& result, bool artLogRequested);
+/** The line the search writes to stderr for this result, empty when it writes none. */
+juce::String searchLine (const Resolved& result, bool artLogRequested);
 } // namespace detail
 } // namespace vesk::ui::art
