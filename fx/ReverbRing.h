@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -56,22 +57,35 @@ public:
 
     float readBehind (int samples) const noexcept { return at (writePosition - 1 - samples); }
 
+    /** Catmull-Rom weights of the newer neighbour, the sample at the whole delay and the two older ones. */
+    struct CubicTap
+    {
+        int whole = 1;
+        std::array<float, 4> weights{ 0.0f, 1.0f, 0.0f, 0.0f };
+    };
+
+    static CubicTap cubicTap (float delay) noexcept
+    {
+        CubicTap tap;
+        tap.whole = static_cast<int> (delay);
+        const auto f = delay - static_cast<float> (tap.whole);
+        const auto f2 = f * f;
+        const auto f3 = f2 * f;
+        tap.weights = { -0.5f * f + f2 - 0.5f * f3, 1.0f - 2.5f * f2 + 1.5f * f3, 0.5f * f + 2.0f * f2 - 1.5f * f3,
+                        -0.5f * f2 + 0.5f * f3 };
+        return tap;
+    }
+
+    float read (const CubicTap& tap) const noexcept
+    {
+        const auto reference = writePosition - tap.whole;
+        return tap.weights[0] * at (reference) + tap.weights[1] * at (reference - 1) +
+               tap.weights[2] * at (reference - 2) + tap.weights[3] * at (reference - 3);
+    }
+
     /** Catmull-Rom read `delay` samples behind the newest sample; delay must be at least 1 so that the newer
         neighbour exists. */
-    float readCubic (float delay) const noexcept
-    {
-        const auto whole = static_cast<int> (delay);
-        const auto fraction = delay - static_cast<float> (whole);
-        const auto reference = writePosition - 1 - whole;
-        const auto newer = at (reference + 1);
-        const auto p0 = at (reference);
-        const auto p1 = at (reference - 1);
-        const auto p2 = at (reference - 2);
-        const auto c1 = 0.5f * (p1 - newer);
-        const auto c2 = newer - 2.5f * p0 + 2.0f * p1 - 0.5f * p2;
-        const auto c3 = 0.5f * (p2 - newer) + 1.5f * (p0 - p1);
-        return ((c3 * fraction + c2) * fraction + c1) * fraction + p0;
-    }
+    float readCubic (float delay) const noexcept { return read (cubicTap (delay)); }
 
     /** Schroeder allpass around this ring as its delay: (z^-(N+1) - g) / (1 - g z^-(N+1)). */
     float allpass (float x, int length, float gain) noexcept

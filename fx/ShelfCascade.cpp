@@ -49,7 +49,7 @@ namespace
     double toDb (double power) noexcept { return 10.0 * std::log10 (std::max (tiny, power)); }
 } // namespace
 
-template <int Bands> void ShelfCascade<Bands>::prepare (double sampleRate)
+template <std::size_t Bands> void ShelfCascade<Bands>::prepare (double sampleRate)
 {
     for (size_t k = 0; k < numStages; ++k)
     {
@@ -100,7 +100,7 @@ template <int Bands> void ShelfCascade<Bands>::prepare (double sampleRate)
     clearState();
 }
 
-template <int Bands>
+template <std::size_t Bands>
 typename ShelfCascade<Bands>::Stage ShelfCascade<Bands>::lowShelf (float gainDb, float cosW, float sinW) noexcept
 {
     if (std::abs (gainDb) < 1e-4f)
@@ -117,13 +117,13 @@ typename ShelfCascade<Bands>::Stage ShelfCascade<Bands>::lowShelf (float gainDb,
     return s;
 }
 
-template <int Bands> void ShelfCascade<Bands>::clearState() noexcept
+template <std::size_t Bands> void ShelfCascade<Bands>::clearState() noexcept
 {
     state1.fill (0.0f);
     state2.fill (0.0f);
 }
 
-template <int Bands> bool ShelfCascade<Bands>::hasFiniteState() const noexcept
+template <std::size_t Bands> bool ShelfCascade<Bands>::hasFiniteState() const noexcept
 {
     for (size_t k = 0; k < numStages; ++k)
         if (!std::isfinite (state1[k]) || !std::isfinite (state2[k]))
@@ -131,7 +131,7 @@ template <int Bands> bool ShelfCascade<Bands>::hasFiniteState() const noexcept
     return true;
 }
 
-template <int Bands> void ShelfCascade<Bands>::invert (const Matrix& in, Matrix& out) noexcept
+template <std::size_t Bands> void ShelfCascade<Bands>::invert (const Matrix& in, Matrix& out) noexcept
 {
     constexpr auto n = static_cast<size_t> (Bands);
     std::array<std::array<double, 2 * n>, n> m{};
@@ -172,7 +172,7 @@ template <int Bands> void ShelfCascade<Bands>::invert (const Matrix& in, Matrix&
             out[r][c] = static_cast<float> (m[r][n + c]);
 }
 
-template <int Bands>
+template <std::size_t Bands>
 typename ShelfCascade<Bands>::PowerPolys ShelfCascade<Bands>::powerPolys (const Gains& gains) const noexcept
 {
     PowerPolys p;
@@ -187,7 +187,7 @@ typename ShelfCascade<Bands>::PowerPolys ShelfCascade<Bands>::powerPolys (const 
     return p;
 }
 
-template <int Bands>
+template <std::size_t Bands>
 void ShelfCascade<Bands>::bandBoundsDb (const PowerPolys& polys, bool fine, Gains& upper, Gains* lower) const noexcept
 {
     constexpr size_t maxPoints = 4 * Bands + 1;
@@ -244,7 +244,7 @@ void ShelfCascade<Bands>::bandBoundsDb (const PowerPolys& polys, bool fine, Gain
     }
 }
 
-template <int Bands> void ShelfCascade<Bands>::bandPeaksDb (const Gains& gains, Gains& out) const noexcept
+template <std::size_t Bands> void ShelfCascade<Bands>::bandPeaksDb (const Gains& gains, Gains& out) const noexcept
 {
     const auto polys = powerPolys (gains);
     const auto response = [&polys] (double y)
@@ -322,7 +322,8 @@ template <int Bands> void ShelfCascade<Bands>::bandPeaksDb (const Gains& gains, 
         out[b] = static_cast<float> (toDb (peak[b]) + static_cast<double> (gains[numStages]));
 }
 
-template <int Bands> bool ShelfCascade<Bands>::ringsTooLong (const Gains& target, const Gains& gains) const noexcept
+template <std::size_t Bands>
+bool ShelfCascade<Bands>::ringsTooLong (const Gains& target, const Gains& gains) const noexcept
 {
     auto highest = -1000.0f;
     for (auto t : target)
@@ -361,7 +362,7 @@ template <int Bands> bool ShelfCascade<Bands>::ringsTooLong (const Gains& target
     return anyBeyond (peaks);
 }
 
-template <int Bands> double ShelfCascade<Bands>::wholeBandBoundDb (const PowerPolys& polys) const noexcept
+template <std::size_t Bands> double ShelfCascade<Bands>::wholeBandBoundDb (const PowerPolys& polys) const noexcept
 {
     double product = 1.0;
     for (size_t k = 0; k < numStages; ++k)
@@ -376,7 +377,7 @@ template <int Bands> double ShelfCascade<Bands>::wholeBandBoundDb (const PowerPo
     return toDb (1.0001 * product) + static_cast<double> (polys.broadbandDb);
 }
 
-template <int Bands> double ShelfCascade<Bands>::logGridPeakDb (const PowerPolys& polys) const noexcept
+template <std::size_t Bands> double ShelfCascade<Bands>::logGridPeakDb (const PowerPolys& polys) const noexcept
 {
     double peak = 0.0;
     for (size_t i = 0; i < 96; ++i)

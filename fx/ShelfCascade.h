@@ -4,15 +4,16 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 
 namespace corra::dsp
 {
-template <int Bands> class ShelfCascade
+template <std::size_t Bands> class ShelfCascade
 {
     static_assert (Bands == 6, "the corner frequencies are laid out for six bands");
 
 public:
-    static constexpr int numStages = Bands - 1;
+    static constexpr std::size_t numStages = Bands - 1;
     static constexpr int gridSize = 121;
 
     /** Gains in dB: the low shelves at the corners from low to high, then the broadband gain. Band b's level is
@@ -63,6 +64,26 @@ public:
             x = y;
         }
         return x * outputGain;
+    }
+
+    /** One sample through every cascade of a bank, stage by stage across the bank so that the independent
+        filters overlap in the pipeline; the same arithmetic as processSample. */
+    template <size_t Count>
+    static void processBank (std::array<ShelfCascade, Count>& bank, std::array<float, Count>& samples) noexcept
+    {
+        for (size_t k = 0; k < numStages; ++k)
+            for (size_t i = 0; i < Count; ++i)
+            {
+                auto& c = bank[i];
+                const auto& s = c.stages[k];
+                const auto x = samples[i];
+                const auto y = s.b0 * x + c.state1[k];
+                c.state1[k] = s.b1 * x - s.a1 * y + c.state2[k];
+                c.state2[k] = s.b2 * x - s.a2 * y;
+                samples[i] = y;
+            }
+        for (size_t i = 0; i < Count; ++i)
+            samples[i] *= bank[i].outputGain;
     }
 
     void clearState() noexcept;

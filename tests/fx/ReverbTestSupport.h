@@ -4,6 +4,7 @@
 #include "fx/ShelfCascade.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -16,6 +17,17 @@ namespace vesk::test::reverb
 constexpr double pi = 3.141592653589793;
 
 using Cascade = corra::dsp::ShelfCascade<6>;
+
+// Lengths of the played space, in ms, as the tuning table gives them.
+constexpr std::array<float, 8> lineMs{ 37.0f, 45.0f, 57.0f, 67.0f, 79.0f, 91.0f, 103.0f, 113.0f };
+constexpr std::array<float, 8> allpassMs{ 7.9f, 9.7f, 11.3f, 12.7f, 14.3f, 15.7f, 17.3f, 18.1f };
+
+/** A time in ms as an odd sample count of at least 3. */
+inline int roundedOdd (float ms, double sampleRate)
+{
+    const auto samples = static_cast<long> (std::lround (static_cast<double> (ms) * 0.001 * sampleRate)) | 1L;
+    return samples < 4 ? 3 : static_cast<int> (samples);
+}
 
 inline double stagePower (const Cascade::Stage& s, double w)
 {
@@ -140,12 +152,12 @@ inline double toneLevel (const float* x, size_t n, double hz, double sampleRate)
     return std::abs (sum);
 }
 
-/** Frequency of the strongest tone between lowHz and highHz, found on a coarse grid and then by bisection of
-    the slope. */
+/** Frequency of the strongest tone between lowHz and highHz: a 2 Hz scan (finer than the main lobe of the
+    window over a quarter second or more), then golden-section refinement. */
 inline double strongestTone (const float* x, size_t n, double sampleRate, double lowHz, double highHz)
 {
     double best = lowHz, bestLevel = -1.0;
-    for (double hz = lowHz; hz <= highHz; hz += 1.0)
+    for (double hz = lowHz; hz <= highHz; hz += 2.0)
     {
         const auto level = toneLevel (x, n, hz, sampleRate);
         if (level > bestLevel)
@@ -154,9 +166,8 @@ inline double strongestTone (const float* x, size_t n, double sampleRate, double
             best = hz;
         }
     }
-    // Golden-section refinement within one coarse step either side.
-    double a = best - 1.0, b = best + 1.0;
-    for (int i = 0; i < 30; ++i)
+    double a = best - 2.0, b = best + 2.0;
+    for (int i = 0; i < 24; ++i)
     {
         const auto c = b - 0.618 * (b - a), d = a + 0.618 * (b - a);
         if (toneLevel (x, n, c, sampleRate) > toneLevel (x, n, d, sampleRate))
