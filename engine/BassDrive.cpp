@@ -46,12 +46,7 @@ const BassDrive::Tables& BassDrive::tables()
     return shared;
 }
 
-BassDrive::BassDrive()
-    : dryCrossover (std::make_unique<juce::dsp::LinkwitzRileyFilter<float>>())
-    , wetCrossover (std::make_unique<juce::dsp::LinkwitzRileyFilter<float>>())
-{
-    updateRateCoefficients();
-}
+BassDrive::BassDrive() { updateRateCoefficients(); }
 
 BassDrive::~BassDrive() = default;
 
@@ -66,12 +61,13 @@ void BassDrive::prepare (double newSampleRate)
     oversampler2x->initProcessing (maxChunk);
     oversampler4x->initProcessing (maxChunk);
 
-    const juce::dsp::ProcessSpec spec{ sampleRate, static_cast<juce::uint32> (maxChunk), 2 };
-    dryCrossover->prepare (spec);
-    wetCrossover->prepare (spec);
-
+    // The crossovers keep the low-keep frequency they hold, recomputed for the new rate.
+    if (lowKeepHz > 0.0f)
+    {
+        dryCrossover.setCutoff (lowKeepHz, sampleRate);
+        wetCrossover.setCutoff (lowKeepHz, sampleRate);
+    }
     updateRateCoefficients();
-
     reset();
 }
 
@@ -92,8 +88,8 @@ void BassDrive::reset() noexcept
         oversampler2x->reset();
     if (oversampler4x != nullptr)
         oversampler4x->reset();
-    dryCrossover->reset();
-    wetCrossover->reset();
+    dryCrossover.reset();
+    wetCrossover.reset();
     for (auto& channel : channels)
         channel = Channel{};
     lastPeak = 0.0f;
@@ -124,9 +120,9 @@ void BassDrive::process (float* left, float* right, int numSamples, const Settin
 void BassDrive::processChunk (float* left, float* right, int numSamples, const Settings& settings, int quality) noexcept
 {
     // The dry signal is not delayed to match the oversampling filters.
-    float dry[2][maxChunk];
-    std::copy (left, left + numSamples, dry[0]);
-    std::copy (right, right + numSamples, dry[1]);
+    float dryLeft[maxChunk], dryRight[maxChunk];
+    std::copy (left, left + numSamples, dryLeft);
+    std::copy (right, right + numSamples, dryRight);
 
     auto* oversampler = quality == 2 ? oversampler4x.get() : oversampler2x.get();
     if (oversampler != nullptr)
@@ -134,19 +130,9 @@ void BassDrive::processChunk (float* left, float* right, int numSamples, const S
         float* buffers[2] = { left, right };
         juce::dsp::AudioBlock<float> block (buffers, 2, static_cast<size_t> (numSamples));
         auto upsampled = oversampler->processSamplesUp (juce::dsp::AudioBlock<const float> (block));
-        const int upsampledLength = static_cast<int> (upsampled.getNumSamples());
-        const float follower = quality == 2 ? followerCoefficient4x : followerCoefficient2x;
-
-        const int type = settings.type >= 0 && settings.type <= 5 ? settings.type : 0;
-        if (type != lastType)
-        {
-            for (auto& channel : channels)
-                channel.hasPreviousIntegral = false;
-            lastType = type;
-        }
-        for (int c = 0; c < 2; ++c)
-            shape (upsampled.getChannelPointer (static_cast<size_t> (c)), upsampledLength, channels[c], settings,
-                   follower);
+        float* shaped[2] = { upsampled.getChannelPointer (0), upsampled.getChannelPointer (1) };
+        shapeAll (shaped, static_cast<int> (upsampled.getNumSamples()), settings,
+                  quality == 2 ? followerCoefficient4x : followerCoefficient2x);
         oversampler->processSamplesDown (block);
     }
 
@@ -155,150 +141,157 @@ void BassDrive::processChunk (float* left, float* right, int numSamples, const S
         updateTone (tone);
 
     // The crossovers get a new cutoff only when the limited frequency changes.
-    if (settings.lowKeep >= 20.0f && oversampler2x != nullptr)
+    if (settings.lowKeep >= 20.0f)
     {
         const float frequency = std::min (settings.lowKeep, 400.0f);
         if (frequency != lowKeepHz)
         {
             lowKeepHz = frequency;
-            dryCrossover->setCutoffFrequency (frequency);
-            wetCrossover->setCutoffFrequency (frequency);
+            dryCrossover.setCutoff (frequency, sampleRate);
+            wetCrossover.setCutoff (frequency, sampleRate);
         }
     }
+    if (settings.outGain != outGainDb)
+    {
+        outGainDb = settings.outGain;
+        outputGain = outGainDb > -100.0f ? decibelsToGain (outGainDb) : 0.0f;
+    }
 
-    postStage (left, dry[0], numSamples, 0, settings);
-    postStage (right, dry[1], numSamples, 1, settings);
+    postStage (left, right, dryLeft, dryRight, numSamples, settings);
 }
 
-void BassDrive::shape (float* samples, int numSamples, Channel& channel, const Settings& settings,
+void BassDrive::shapeAll (float* const* samples, int numSamples, const Settings& settings,
+                          float followerCoefficient) noexcept
+{
+    const float drive = std::clamp (settings.drive, 0.0f, 36.0f);
+    if (drive != driveDb)
+    {
+        driveDb = drive;
+        driveGain = decibelsToGain (drive);
+    }
+    const float bias = std::clamp (settings.bias, 0.0f, 1.0f);
+    switch (settings.type >= 0 && settings.type <= 5 ? settings.type : 0)
+    {
+    case 1:
+        shape<1> (samples, numSamples, driveGain, bias, followerCoefficient);
+        break;
+    case 2:
+        shape<2> (samples, numSamples, driveGain, bias, followerCoefficient);
+        break;
+    case 3:
+        shape<3> (samples, numSamples, driveGain, bias, followerCoefficient);
+        break;
+    case 4:
+        shape<4> (samples, numSamples, driveGain, bias, followerCoefficient);
+        break;
+    case 5:
+        shape<5> (samples, numSamples, driveGain, bias, followerCoefficient);
+        break;
+    default:
+        shape<0> (samples, numSamples, driveGain, bias, followerCoefficient);
+        break;
+    }
+}
+
+template <int type>
+void BassDrive::shape (float* const* samples, int numSamples, float gain, float bias,
                        float followerCoefficient) noexcept
 {
     const auto& t = *curves;
-    const float gain = decibelsToGain (std::clamp (settings.drive, 0.0f, 36.0f));
-    const float bias = std::clamp (settings.bias, 0.0f, 1.0f);
-    const int type = lastType;
-    float follower = channel.follower;
-    double previous = channel.previousDriven;
+    // Types 0, 2 and 3 shape with one table, Even with two; the biased types shift theirs.
+    const adaa::Table& table = type == 2 || type == 4 ? t.hard : (type == 3 ? t.fold : (type == 5 ? t.even : t.soft));
 
-    // The unbiased curves reuse the antiderivative at the previous input, computed one sample earlier.
-    const auto cachedStep = [&channel] (const adaa::Table& table, double x, double p, double& cached)
+    const auto shapeSample = [&] (Channel& c, float s)
     {
-        const double difference = x - p;
-        if (std::abs (difference) > 1e-6)
-        {
-            const double now = table.integral (x);
-            const double before = channel.hasPreviousIntegral ? cached : table.integral (p);
-            cached = now;
-            return (now - before) / difference;
-        }
-        return table.valueAt (0.5 * (x + p));
-    };
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const float s = samples[i];
         // Instant attack, exponential release.
         const float magnitude = std::abs (s);
-        follower = magnitude > followerCoefficient * follower ? magnitude : followerCoefficient * follower;
+        const float released = followerCoefficient * c.follower;
+        c.follower = magnitude > released ? magnitude : released;
         const double x = static_cast<double> (gain * s);
+        const double p = c.previousDriven;
+        c.previousDriven = x;
 
-        double y;
-        switch (type)
+        if constexpr (type == 1 || type == 4)
         {
-        case 1: // Tube: a level-following offset makes the curve asymmetric
-        {
-            const float offset = 0.45f * gain * bias * follower;
-            y = t.soft.step (x + offset, previous + offset) - tanhApprox (offset);
-            break;
+            // Tube and Fuzz: a level-following offset makes the curve asymmetric; the curve's value at
+            // the offset is taken back out so silence stays silent.
+            const float offset = (type == 1 ? 0.45f : 0.8f) * gain * bias * c.follower;
+            const double shifted = table.fastStep (x + offset, p + offset);
+            return static_cast<float> (shifted - (type == 1 ? tanhApprox (offset) : hardCurve (offset)));
         }
-        case 2:
-        {
-            const bool continues = std::abs (x - previous) > 1e-6;
-            y = cachedStep (t.hard, x, previous, channel.previousIntegral);
-            channel.hasPreviousIntegral = continues;
-            break;
-        }
-        case 3:
-        {
-            const bool continues = std::abs (x - previous) > 1e-6;
-            y = cachedStep (t.fold, x, previous, channel.previousIntegral);
-            channel.hasPreviousIntegral = continues;
-            break;
-        }
-        case 4: // Fuzz
-        {
-            const float offset = 0.8f * gain * bias * follower;
-            y = t.hard.step (x + offset, previous + offset) - hardCurve (offset);
-            break;
-        }
-        case 5: // Even: an odd curve plus a share of an even one
-        {
-            const bool continues = std::abs (x - previous) > 1e-6;
-            const double odd = cachedStep (t.even, x, previous, channel.previousIntegral);
-            const double evenPart = cachedStep (t.evenSquare, x, previous, channel.previousEvenIntegral);
-            channel.hasPreviousIntegral = continues;
-            y = 2.5 * odd + 0.9 * bias * evenPart;
-            break;
-        }
-        default:
-        {
-            const bool continues = std::abs (x - previous) > 1e-6;
-            y = cachedStep (t.soft, x, previous, channel.previousIntegral);
-            channel.hasPreviousIntegral = continues;
-            break;
-        }
-        }
-        previous = x;
-        samples[i] = static_cast<float> (y);
+        else if constexpr (type == 5)
+            return static_cast<float> (2.5 * table.fastStep (x, p) + 0.9 * bias * t.evenSquare.fastStep (x, p));
+        else
+            return static_cast<float> (table.fastStep (x, p));
+    };
+
+    // Both sides in one loop, their recursions being independent; the states live in locals so the
+    // stores to the buffers cannot force them back to memory every sample.
+    Channel leftState = channels[0], rightState = channels[1];
+    float* left = samples[0];
+    float* right = samples[1];
+    for (int i = 0; i < numSamples; ++i)
+    {
+        left[i] = shapeSample (leftState, left[i]);
+        right[i] = shapeSample (rightState, right[i]);
     }
-    channel.follower = follower;
-    channel.previousDriven = previous;
+    channels[0] = leftState;
+    channels[1] = rightState;
 }
 
-void BassDrive::postStage (float* samples, const float* dry, int numSamples, int channelIndex,
+void BassDrive::postStage (float* left, float* right, const float* dryLeft, const float* dryRight, int numSamples,
                            const Settings& settings) noexcept
 {
-    auto& c = channels[channelIndex];
     const float mix = std::clamp (settings.mix, 0.0f, 1.0f);
-    const float outputGain = settings.outGain > -100.0f ? decibelsToGain (settings.outGain) : 0.0f;
-    const bool keepsLow = settings.lowKeep >= 20.0f && oversampler2x != nullptr;
+    const bool keepsLow = settings.lowKeep >= 20.0f;
+    // Local copies: the output stores could otherwise alias every state and pin it in memory.
+    Channel state[2] = { channels[0], channels[1] };
+    Crossover dryLow = dryCrossover, wetHigh = wetCrossover;
+    const float dc = dcCoefficient, darkGain = darkG, darkNorm = darkH, brightPole = brightCoefficient,
+                brightLift = brightGain;
+    const float tone = toneValue, gain = outputGain;
+    float* const outputs[2] = { left, right };
+    const float* const dry[2] = { dryLeft, dryRight };
     float peak = lastPeak;
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const float w = samples[i];
-        const float x0 = dry[i];
-        float v = w - c.dcInput + dcCoefficient * c.dcOutput;
-        c.dcInput = w;
-        c.dcOutput = v;
-
-        if (toneValue < 0.0f)
+        for (int side = 0; side < 2; ++side)
         {
-            const float bp = ((v - c.darkS2) * darkG + c.darkS1) * darkH;
-            const float lp = darkG * bp + c.darkS2;
-            c.darkS1 = 2.0f * bp - c.darkS1;
-            c.darkS2 = 2.0f * lp - c.darkS2;
-            v = lp;
-        }
-        else if (toneValue > 0.0f)
-        {
-            c.bright = v + brightCoefficient * (c.bright - v);
-            v = c.bright + (v - c.bright) * brightGain;
-        }
+            auto& c = state[side];
+            const float w = outputs[side][i];
+            const float x0 = dry[side][i];
+            float v = w - c.dcInput + dc * c.dcOutput;
+            c.dcInput = w;
+            c.dcOutput = v;
 
-        if (keepsLow)
-        {
-            // The dry signal's low band replaces the driven one; both crossovers split flat.
-            float low = 0.0f, high = 0.0f, unusedHigh = 0.0f, unusedLow = 0.0f;
-            dryCrossover->processSample (channelIndex, x0, low, unusedHigh);
-            wetCrossover->processSample (channelIndex, v, unusedLow, high);
-            v = low + high;
-        }
+            if (tone < 0.0f)
+            {
+                const float bp = ((v - c.darkS2) * darkGain + c.darkS1) * darkNorm;
+                const float lp = darkGain * bp + c.darkS2;
+                c.darkS1 = 2.0f * bp - c.darkS1;
+                c.darkS2 = 2.0f * lp - c.darkS2;
+                v = lp;
+            }
+            else if (tone > 0.0f)
+            {
+                c.bright = v + brightPole * (c.bright - v);
+                v = c.bright + (v - c.bright) * brightLift;
+            }
 
-        const float out = (x0 + (v - x0) * mix) * outputGain;
-        samples[i] = out;
-        peak = std::max (peak, std::abs (out));
+            // The dry signal's low band replaces the driven one.
+            if (keepsLow)
+                v = dryLow.low (side, x0) + wetHigh.high (side, v);
+
+            const float out = (x0 + (v - x0) * mix) * gain;
+            outputs[side][i] = out;
+            peak = std::max (peak, std::abs (out));
+        }
     }
+    channels[0] = state[0];
+    channels[1] = state[1];
+    dryCrossover = dryLow;
+    wetCrossover = wetHigh;
     lastPeak = peak;
 }
 } // namespace vesk

@@ -2,13 +2,13 @@
 #pragma once
 
 #include "engine/drive/AdaaTable.h"
+#include "engine/drive/Crossover.h"
 
 #include <memory>
 
 namespace juce::dsp
 {
 template <typename SampleType> class Oversampling;
-template <typename SampleType> class LinkwitzRileyFilter;
 } // namespace juce::dsp
 
 namespace vesk
@@ -79,25 +79,22 @@ private:
         float follower = 0.0f;                 // level follower of the biased curves
         float darkS1 = 0.0f, darkS2 = 0.0f;    // darken low-pass
         double previousDriven = 0.0;           // previous input of the antiderivative step
-        // Antiderivatives at previousDriven, reused by the next step of the unbiased curves.
-        double previousIntegral = 0.0, previousEvenIntegral = 0.0;
-        bool hasPreviousIntegral = false;
     };
 
+    template <int type>
+    void shape (float* const* samples, int numSamples, float gain, float bias, float followerCoefficient) noexcept;
+    void shapeAll (float* const* samples, int numSamples, const Settings& settings, float followerCoefficient) noexcept;
     void processChunk (float* left, float* right, int numSamples, const Settings& settings, int quality) noexcept;
-    void shape (float* samples, int numSamples, Channel& channel, const Settings& settings,
-                float followerCoefficient) noexcept;
-    void postStage (float* samples, const float* dry, int numSamples, int channelIndex,
+    void postStage (float* left, float* right, const float* dryLeft, const float* dryRight, int numSamples,
                     const Settings& settings) noexcept;
     void updateTone (float tone) noexcept;
     void updateRateCoefficients() noexcept;
 
     double sampleRate = 48000.0;
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler2x, oversampler4x;
-    std::unique_ptr<juce::dsp::LinkwitzRileyFilter<float>> dryCrossover, wetCrossover;
+    Crossover dryCrossover, wetCrossover; // low keep: low half from the dry signal, high half from the driven
     float lowKeepHz = -1.0f;
     Channel channels[2];
-    int lastType = -1;
     float lastPeak = 0.0f;
 
     // Coefficients derived from the rate or from settings, recomputed only when those change.
@@ -106,5 +103,7 @@ private:
     float dcCoefficient = 0.0f;
     float brightCoefficient = 0.0f;
     float toneValue = 0.0f, darkG = 0.0f, darkH = 1.0f, brightGain = 1.0f;
+    float driveDb = -1.0f, driveGain = 1.0f;
+    float outGainDb = 0.0f, outputGain = 1.0f;
 };
 } // namespace vesk

@@ -28,6 +28,29 @@ public:
         return valueAt (0.5 * (current + previous));
     }
 
+    /** The same value as step, computed on the table's segments: when both inputs lie on one
+        segment the mean of the straight curve there is its value at the midpoint, which needs neither
+        the two antiderivatives nor the division (and loses nothing to their cancellation). Within
+        double rounding of step. */
+    double fastStep (double current, double previous) const noexcept
+    {
+        constexpr double lastPosition = numPoints - 1;
+        const double t = (current + range) * (1.0 / spacing);
+        const double tPrevious = (previous + range) * (1.0 / spacing);
+        if (t > 0.0 && t < lastPosition && tPrevious > 0.0 && tPrevious < lastPosition)
+        {
+            const int i = static_cast<int> (t);
+            const int iPrevious = static_cast<int> (tPrevious);
+            const double* f = values.data();
+            if (i == iPrevious)
+                return f[i] + (f[i + 1] - f[i]) * (0.5 * (t + tPrevious) - i);
+            const double difference = current - previous;
+            if (std::abs (difference) > 1e-6)
+                return (integralInside (t, i) - integralInside (tPrevious, iPrevious)) / difference;
+        }
+        return step (current, previous);
+    }
+
     /** The exact integral from -range of the linearly interpolated table, continued linearly. */
     double integral (double u) const noexcept
     {
@@ -36,10 +59,7 @@ public:
         if (u >= range)
             return (u - range) * values.back() + sums.back();
         const double t = (u + range) * (1.0 / spacing);
-        const int i = clampIndex (static_cast<int> (t));
-        const double v = (t - i) * spacing;
-        const double slope = (values[i + 1] - values[i]) * (1.0 / spacing);
-        return sums[i] + values[i] * v + 0.5 * slope * v * v;
+        return integralInside (t, clampIndex (static_cast<int> (t)));
     }
 
     /** The interpolated table at u, u limited to the table. */
@@ -48,13 +68,23 @@ public:
         const double m = u < -range ? -range : (u > range ? range : u);
         const double t = (m + range) * (1.0 / spacing);
         const int i = clampIndex (static_cast<int> (t));
-        return values[i] + (values[i + 1] - values[i]) * (t - i);
+        const double* f = values.data() + i;
+        return f[0] + (f[1] - f[0]) * (t - i);
     }
 
     const std::vector<double>& curve() const noexcept { return values; }
     const std::vector<double>& antiderivative() const noexcept { return sums; }
 
 private:
+    // The integral at table position t on segment i.
+    double integralInside (double t, int i) const noexcept
+    {
+        const double v = (t - i) * spacing;
+        const double* f = values.data() + i;
+        const double slope = (f[1] - f[0]) * (1.0 / spacing);
+        return sums.data()[i] + f[0] * v + 0.5 * slope * v * v;
+    }
+
     static int clampIndex (int i) noexcept { return i < 0 ? 0 : (i > numPoints - 2 ? numPoints - 2 : i); }
 
     std::vector<double> values; // f(-range + i spacing)

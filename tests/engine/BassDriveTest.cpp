@@ -127,6 +127,28 @@ TEST (AdaaTable, StepIsTheMeanOfTheInterpolatedCurveOverTheStep)
         }
 }
 
+TEST (AdaaTable, SegmentStepEqualsTheStep)
+{
+    // The drive's step on table segments gives the step's value: random pairs near each other (one
+    // segment), apart, straddling the table's ends and closer than 1e-6.
+    const auto& tables = BassDrive::tables();
+    const auto starts = noise (400, 300.0, 31);
+    const auto offsets = noise (400, 1.0, 32);
+    for (const Table* table : { &tables.soft, &tables.hard, &tables.fold, &tables.even, &tables.evenSquare })
+        for (size_t i = 0; i < starts.size(); ++i)
+        {
+            const double previous = starts[i];
+            for (const double scale : { 1e-7, 1e-4, 0.05, 3.0, 400.0 })
+            {
+                const double x = previous + scale * offsets[i];
+                SCOPED_TRACE (testing::Message() << x << " from " << previous);
+                const double expected = table->step (x, previous);
+                const double tolerance = 1e-12 + 1e-12 / std::max (1e-6, std::abs (x - previous));
+                ASSERT_NEAR (table->fastStep (x, previous), expected, tolerance);
+            }
+        }
+}
+
 TEST (AdaaTable, SoftStepFollowsTheTrueAntiderivative)
 {
     // The mean of tanh over the step is (log cosh x - log cosh p) / (x - p); the table's
