@@ -15,20 +15,17 @@ inline float tanhApprox (float x) noexcept
     if (std::abs (clamped) < 0.0004f)
         return clamped;
 
-    const float x2 = clamped * clamped;
-    float p = -2.76076847742355e-16f;
-    p = p * x2 + 2.00018790482477e-13f;
-    p = p * x2 - 8.60467152213735e-11f;
-    p = p * x2 + 5.12229709037114e-08f;
-    p = p * x2 + 1.48572235717979e-05f;
-    p = p * x2 + 6.37261928875436e-04f;
-    p = p * x2 + 4.89352455891786e-03f;
-    p *= clamped;
-
-    float q = 1.19825839466702e-06f;
-    q = q * x2 + 1.18534705686654e-04f;
-    q = q * x2 + 2.26843463243900e-03f;
-    q = q * x2 + 4.89352518554385e-03f;
+    // Estrin's scheme: the per-sample feedback loops that call this wait on its latency, which a
+    // Horner chain of seven steps would double.
+    const float y = clamped * clamped;
+    const float y2 = y * y;
+    const float y4 = y2 * y2;
+    const float low =
+        (4.89352455891786e-03f + 6.37261928875436e-04f * y) + (1.48572235717979e-05f + 5.12229709037114e-08f * y) * y2;
+    const float high = (-8.60467152213735e-11f + 2.00018790482477e-13f * y) - 2.76076847742355e-16f * y2;
+    const float p = clamped * (low + high * y4);
+    const float q =
+        (4.89352518554385e-03f + 2.26843463243900e-03f * y) + (1.18534705686654e-04f + 1.19825839466702e-06f * y) * y2;
     return p / q;
 }
 
@@ -49,14 +46,11 @@ inline double sinNearZero (double x) noexcept
 // cos(w) for 0 <= w <= pi, error below 1e-11.
 inline double cosHalfTurn (double w) noexcept { return sinNearZero (1.5707963267948966 - w); }
 
-// sin(2 pi t) for any finite t in turns, error below 1e-11.
-inline double sinTurns (double t) noexcept
+// sin(2 pi t) for 0 <= t < 1 turn, error below 1e-11; no branch, so loops over it vectorise.
+inline double sinUnitTurn (double t) noexcept
 {
-    double u = t - std::nearbyint (t); // -0.5 .. 0.5
-    if (u > 0.25)
-        u = 0.5 - u;
-    else if (u < -0.25)
-        u = -0.5 - u;
+    double u = t >= 0.5 ? t - 1.0 : t;                   // -0.5 .. 0.5
+    u = u > 0.25 ? 0.5 - u : (u < -0.25 ? -0.5 - u : u); // -0.25 .. 0.25, same sine
     return sinNearZero (6.283185307179586 * u);
 }
 } // namespace vesk

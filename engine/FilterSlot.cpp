@@ -125,39 +125,38 @@ void FilterSlot::update (const Settings& settings, double noteHz, double noteNum
     }
 }
 
+template <typename Filter>
+void FilterSlot::runPair (Filter& leftFilter, Filter& rightFilter, float* left, float* right, int numSamples) noexcept
+{
+    // Local copies: the buffer stores could alias every state and pin it in memory each sample.
+    Filter l = leftFilter, r = rightFilter;
+    const float wet = mix;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float x = left[i], y = right[i];
+        left[i] = x + (l.processSample (x) - x) * wet;
+        right[i] = y + (r.processSample (y) - y) * wet;
+    }
+    leftFilter = l;
+    rightFilter = r;
+}
+
 void FilterSlot::runModel (float* left, float* right, int numSamples) noexcept
 {
-    const auto mixed = [this] (float dry, float wet) { return dry + (wet - dry) * mix; };
     switch (currentModel)
     {
     case modelIndex (Model::svf):
-        for (int i = 0; i < numSamples; ++i)
-        {
-            left[i] = mixed (left[i], svfLeft.processSample (left[i]));
-            right[i] = mixed (right[i], svfRight.processSample (right[i]));
-        }
+        runPair (svfLeft, svfRight, left, right, numSamples);
         break;
     case modelIndex (Model::ladder):
-        for (int i = 0; i < numSamples; ++i)
-        {
-            left[i] = mixed (left[i], ladderLeft.processSample (left[i]));
-            right[i] = mixed (right[i], ladderRight.processSample (right[i]));
-        }
+        runPair (ladderLeft, ladderRight, left, right, numSamples);
         break;
     case modelIndex (Model::comb):
-        if (combLeft.hasLine())
-            for (int i = 0; i < numSamples; ++i)
-                left[i] = mixed (left[i], combLeft.processSample (left[i]));
-        if (combRight.hasLine())
-            for (int i = 0; i < numSamples; ++i)
-                right[i] = mixed (right[i], combRight.processSample (right[i]));
+        combLeft.process (left, numSamples, mix);
+        combRight.process (right, numSamples, mix);
         break;
     case modelIndex (Model::formant):
-        for (int i = 0; i < numSamples; ++i)
-        {
-            left[i] = mixed (left[i], formantLeft.processSample (left[i]));
-            right[i] = mixed (right[i], formantRight.processSample (right[i]));
-        }
+        runPair (formantLeft, formantRight, left, right, numSamples);
         break;
     case modelIndex (Model::glass):
         resonator.process (left, right, numSamples);

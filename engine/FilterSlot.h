@@ -73,6 +73,8 @@ public:
 private:
     void clearModels() noexcept;
     void runModel (float* left, float* right, int numSamples) noexcept;
+    template <typename Filter>
+    void runPair (Filter& leftFilter, Filter& rightFilter, float* left, float* right, int numSamples) noexcept;
     void fadeFromHeldOutput (float* left, float* right, int numSamples) noexcept;
 
     SvfSection svfLeft, svfRight;

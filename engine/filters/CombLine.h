@@ -26,18 +26,29 @@ public:
 
     bool hasLine() const noexcept { return !buffer.empty(); }
 
-    float processSample (float x) noexcept
+    // Filters samples in place, blended dry/wet by mix; a line never sized passes them unchanged.
+    void process (float* samples, int numSamples, float mix) noexcept
     {
-        // The read position may lie before index 0: the mask wraps it as a two's-complement integer.
-        const float position = static_cast<float> (writeIndex) - delaySamples;
-        const float floorPosition = std::floor (position);
-        const int index = static_cast<int> (floorPosition);
-        const float a = buffer[static_cast<size_t> (index & mask)];
-        const float b = buffer[static_cast<size_t> ((index + 1) & mask)];
-        const float y = x + feedback * (a + (b - a) * (position - floorPosition));
-        buffer[static_cast<size_t> (writeIndex)] = y;
-        writeIndex = (writeIndex + 1) & mask;
-        return 0.5f * y;
+        if (buffer.empty())
+            return;
+        float* line = buffer.data();
+        const float delay = delaySamples, gain = feedback;
+        int index = writeIndex;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            // The read position may lie before index 0: the mask wraps it as a two's-complement integer.
+            const float position = static_cast<float> (index) - delay;
+            const float floorPosition = std::floor (position);
+            const int read = static_cast<int> (floorPosition);
+            const float a = line[read & mask];
+            const float b = line[(read + 1) & mask];
+            const float x = samples[i];
+            const float y = x + gain * (a + (b - a) * (position - floorPosition));
+            line[index] = y;
+            index = (index + 1) & mask;
+            samples[i] = x + (0.5f * y - x) * mix;
+        }
+        writeIndex = index;
     }
 
 private:

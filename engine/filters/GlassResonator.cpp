@@ -61,10 +61,8 @@ void GlassResonator::seedPhases (std::uint64_t state) noexcept
 
 void GlassResonator::clear() noexcept
 {
-    std::fill (std::begin (leftY1), std::end (leftY1), 0.0f);
-    std::fill (std::begin (leftY2), std::end (leftY2), 0.0f);
-    std::fill (std::begin (rightY1), std::end (rightY1), 0.0f);
-    std::fill (std::begin (rightY2), std::end (rightY2), 0.0f);
+    for (int group = 0; group < maxGroups; ++group)
+        leftY1[group] = leftY2[group] = rightY1[group] = rightY2[group] = Lanes{};
 }
 
 void GlassResonator::updateDecays (double newDecayBase, double dampingFactor, double sampleRate) noexcept
@@ -113,7 +111,7 @@ void GlassResonator::updateExcitation (double position) noexcept
 void GlassResonator::setCoefficients (const Parameters& parameters, double noteHz, double sampleRate) noexcept
 {
     modeCount = std::clamp (parameters.modes, 4, maxModes);
-    paddedCount = (modeCount + 3) & ~3;
+    groupCount = (modeCount + 3) / 4;
     const float size = clampUnit (parameters.size);
     const float material = clampUnit (parameters.material);
     const float position = clampUnit (parameters.position);
@@ -159,29 +157,40 @@ void GlassResonator::setCoefficients (const Parameters& parameters, double noteH
         updateExcitation (position);
     }
 
+    // Mode angles, then their cosines, then the coefficients: separate passes without branches, so
+    // the compiler runs several modes per instruction.
     const double ceiling = 0.45 * sampleRate;
     const double radiansPerHz = twoPi / sampleRate;
     const double scale = stretch * base;
+    double cosines[maxModes];
+    if (wobbleDepth > 0.0)
+        for (int j = 0; j < modeCount; ++j)
+            cosines[j] = ratios[j] * scale * (1.0 + wobbleDepth * sinUnitTurn (phases[j]));
+    else
+        for (int j = 0; j < modeCount; ++j)
+            cosines[j] = ratios[j] * scale;
     for (int j = 0; j < modeCount; ++j)
     {
-        const double wobble = wobbleDepth > 0.0 ? wobbleDepth * sinTurns (phases[j]) : 0.0;
-        const double hz = ratios[j] * scale * (1.0 + wobble);
-        const double omega = radiansPerHz * (hz >= 20.0 ? std::min (ceiling, hz) : 20.0);
+        const double hz = cosines[j];
+        cosines[j] = cosHalfTurn (radiansPerHz * (hz >= 20.0 ? std::min (ceiling, hz) : 20.0));
+    }
+    for (int j = 0; j < modeCount; ++j)
+    {
         const double r = radii[j];
-        float feedback1 = static_cast<float> (2.0 * r * cosHalfTurn (omega));
+        float feedback1 = static_cast<float> (2.0 * r * cosines[j]);
         const float feedback2 = static_cast<float> (-r * r);
         // Rounding to float can lift a1 onto the edge of the stability triangle |a1| < 1 - a2 for
         // slow decays of very low modes at high rates; keep it one step inside.
         const float edge = 1.0f - feedback2;
         if (std::abs (feedback1) >= edge)
             feedback1 = std::copysign (std::nextafter (edge, 0.0f), feedback1);
-        a1[j] = feedback1;
-        a2[j] = feedback2;
-        gain[j] = static_cast<float> ((1.0 - r) * excitation[j]);
+        a1[j / 4][j % 4] = feedback1;
+        a2[j / 4][j % 4] = feedback2;
+        gain[j / 4][j % 4] = static_cast<float> ((1.0 - r) * excitation[j]);
     }
     // Padding modes stay silent; their states are cleared by running with zero coefficients.
-    for (int j = modeCount; j < paddedCount; ++j)
-        a1[j] = a2[j] = gain[j] = 0.0f;
+    for (int j = modeCount; j < groupCount * 4; ++j)
+        a1[j / 4][j % 4] = a2[j / 4][j % 4] = gain[j / 4][j % 4] = 0.0f;
 
     normaliser = 2.2f / std::sqrt (static_cast<float> (modeCount));
     wetMix = parameters.mix;
@@ -193,21 +202,17 @@ void GlassResonator::process (float* left, float* right, int numSamples) noexcep
     {
         const float xl = left[i];
         const float xr = right[i];
-        float sumLeft[4] = {}, sumRight[4] = {};
-        for (int j = 0; j < paddedCount; j += 4)
+        Lanes sumLeft{}, sumRight{};
+        for (int group = 0; group < groupCount; ++group)
         {
-            for (int lane = 0; lane < 4; ++lane)
-            {
-                const int m = j + lane;
-                const float yl = gain[m] * xl + a1[m] * leftY1[m] + a2[m] * leftY2[m];
-                leftY2[m] = leftY1[m];
-                leftY1[m] = yl;
-                sumLeft[lane] += yl;
-                const float yr = gain[m] * xr + a1[m] * rightY1[m] + a2[m] * rightY2[m];
-                rightY2[m] = rightY1[m];
-                rightY1[m] = yr;
-                sumRight[lane] += yr;
-            }
+            const Lanes yl = gain[group] * xl + a1[group] * leftY1[group] + a2[group] * leftY2[group];
+            leftY2[group] = leftY1[group];
+            leftY1[group] = yl;
+            sumLeft += yl;
+            const Lanes yr = gain[group] * xr + a1[group] * rightY1[group] + a2[group] * rightY2[group];
+            rightY2[group] = rightY1[group];
+            rightY1[group] = yr;
+            sumRight += yr;
         }
         const float wetLeft = normaliser * ((sumLeft[0] + sumLeft[1]) + (sumLeft[2] + sumLeft[3]));
         const float wetRight = normaliser * ((sumRight[0] + sumRight[1]) + (sumRight[2] + sumRight[3]));

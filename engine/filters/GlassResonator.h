@@ -38,13 +38,15 @@ private:
     void updateDecays (double decayBase, double dampingFactor, double sampleRate) noexcept;
     void updateExcitation (double position) noexcept;
 
-    // Coefficients and states are padded to a multiple of four modes so the per-sample loop runs
-    // four modes side by side; padded modes have zero coefficients.
-    alignas (16) float a1[maxModes]{}, a2[maxModes]{}, gain[maxModes]{};
-    alignas (16) float leftY1[maxModes]{}, leftY2[maxModes]{}, rightY1[maxModes]{}, rightY2[maxModes]{};
+    // Four modes side by side in one vector (the compiler's generic vectors: SSE or NEON); the mode
+    // count is padded to a multiple of four with silent modes (zero coefficients).
+    using Lanes = float __attribute__ ((vector_size (16)));
+    static constexpr int maxGroups = maxModes / 4;
+    Lanes a1[maxGroups]{}, a2[maxGroups]{}, gain[maxGroups]{};
+    Lanes leftY1[maxGroups]{}, leftY2[maxGroups]{}, rightY1[maxGroups]{}, rightY2[maxGroups]{};
     float phases[maxModes]{};
     int modeCount = 4;
-    int paddedCount = 4;
+    int groupCount = 1;
     float normaliser = 1.1f;
     float wetMix = 1.0f;
 

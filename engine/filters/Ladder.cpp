@@ -37,9 +37,12 @@ void Ladder::clear() noexcept
 
 double Ladder::logCosh (double u) const noexcept
 {
-    // log cosh(a) = |a| + log1p(exp(-2|a|)) - ln 2: no overflow however hard the drive.
+    // log cosh(a) = |a| + log(1 + exp(-2|a|)) - ln 2: no overflow however hard the drive. The
+    // antiderivative step needs L to a small absolute error, which log(1 + e) gives without log1p's
+    // cost; past |a| = 20 the correction is below the rounding of |a| itself.
     const double a = std::abs (static_cast<double> (driveGain) * u);
-    return a + std::log1p (std::exp (-2.0 * a)) - 0.6931471805599453;
+    const double correction = a < 20.0 ? std::log (1.0 + std::exp (-2.0 * a)) : 0.0;
+    return a + correction - 0.6931471805599453;
 }
 
 float Ladder::antiAliasedPreDrive (float x) noexcept
