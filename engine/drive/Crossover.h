@@ -12,8 +12,8 @@ class Crossover
 public:
     void setCutoff (float cutoffHz, double sampleRate) noexcept
     {
-        g = static_cast<float> (std::tan (3.141592653589793 * cutoffHz / sampleRate));
-        h = static_cast<float> (1.0 / (1.0 + root2 * g + g * g));
+        g = static_cast<float> (std::tan (3.141592653589793 * static_cast<double> (cutoffHz) / sampleRate));
+        h = static_cast<float> (1.0 / (1.0 + static_cast<double> (root2 * g) + static_cast<double> (g * g)));
     }
 
     void reset() noexcept
