@@ -1,0 +1,13 @@
+// Comb delay line state.
+#include "engine/filters/CombLine.h"
+
+#include <algorithm>
+
+namespace vesk
+{
+void CombLine::clear() noexcept
+{
+    std::fill (buffer.begin(), buffer.end(), 0.0f);
+    writeIndex = 0;
+}
+} // namespace vesk
