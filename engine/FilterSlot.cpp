@@ -1,5 +1,6 @@
 // Filter slot: model adoption, per-chunk coefficients, processing and the model-change fade.
 #include "engine/FilterSlot.h"
+#include "sources/SeedHash.h"
 
 #include "engine/filters/FilterMath.h"
 
@@ -10,24 +11,12 @@ namespace vesk
 {
 namespace
 {
-    // FNV-1a 64 over the 24 little-endian bytes of three words: the same hash every per-note random
-    // stream of a voice is derived with.
-    std::uint64_t seedHash (std::uint64_t a, std::uint64_t b, std::uint64_t c) noexcept
-    {
-        std::uint64_t hash = 0xCBF29CE484222325ull;
-        for (const std::uint64_t word : { a, b, c })
-            for (int byte = 0; byte < 8; ++byte)
-            {
-                hash ^= (word >> (8 * byte)) & 0xFFu;
-                hash *= 0x100000001B3ull;
-            }
-        return hash;
-    }
+// FNV-1a 64 over the 24 little-endian bytes of three words: the same hash every per-note random
+// stream of a voice is derived with.
+// Salt of the shimmer phases: the bytes 55 1A 09, least significant first.
+constexpr std::uint64_t shimmerSalt = 0x091A55;
 
-    // Salt of the shimmer phases: the bytes 55 1A 09, least significant first.
-    constexpr std::uint64_t shimmerSalt = 0x091A55;
-
-    constexpr int modelIndex (FilterSlot::Model model) { return static_cast<int> (model); }
+constexpr int modelIndex (FilterSlot::Model model) { return static_cast<int> (model); }
 } // namespace
 
 void FilterSlot::prepare()
@@ -53,7 +42,7 @@ void FilterSlot::clearModels() noexcept
 void FilterSlot::reset (std::uint64_t seed) noexcept
 {
     clearModels();
-    resonator.seedPhases (seedHash (seed, shimmerSalt, 0));
+    resonator.seedPhases (hashSeed (seed, shimmerSalt, 0));
     currentModel = noModel;
     fadeRemaining = 0;
     lastLeft = lastRight = 0.0f;
@@ -67,7 +56,7 @@ void FilterSlot::update (const Settings& settings, double noteHz, double noteNum
         // model's last value to the new model's first, so that value is held and faded out over a
         // few milliseconds while the new model starts.
         clearModels();
-        resonator.seedPhases (seedHash (0, shimmerSalt, 0));
+        resonator.seedPhases (hashSeed (0, shimmerSalt, 0));
         heldLeft = lastLeft;
         heldRight = lastRight;
         fadeLength = std::max (1, static_cast<int> (std::lround (modelChangeFadeSeconds * sampleRate)));

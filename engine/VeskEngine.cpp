@@ -423,6 +423,8 @@ void VeskEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBuff
     buffer.clear();
     if (! prepared || ! bound || buffer.getNumChannels() < 2)
         return;
+    // Resonators and envelopes decaying towards silence would otherwise fall into denormals.
+    juce::ScopedNoDenormals noDenormals;
 
     const auto started = clockSeconds();
     const auto blockIndex = blocksStarted.fetch_add (1);

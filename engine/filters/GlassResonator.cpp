@@ -1,5 +1,6 @@
 // Glass resonator: mode series, decays, shimmer and the resonator bank.
 #include "engine/filters/GlassResonator.h"
+#include "sources/SeedHash.h"
 
 #include "engine/FastMath.h"
 #include "engine/filters/FilterMath.h"
@@ -12,33 +13,33 @@ namespace vesk
 {
 namespace
 {
-    // Partial series of mode n = 1..64: n^1.68 (bell), n^1.05 (nearly harmonic) and the stiff series
-    // (1 + 0.0035 n) n^1.32. Built once, so per-chunk updates need no power function.
-    struct PartialSeries
-    {
-        std::array<double, GlassResonator::maxModes> bell{}, harmonic{}, stiff{};
+// Partial series of mode n = 1..64: n^1.68 (bell), n^1.05 (nearly harmonic) and the stiff series
+// (1 + 0.0035 n) n^1.32. Built once, so per-chunk updates need no power function.
+struct PartialSeries
+{
+    std::array<double, GlassResonator::maxModes> bell {}, harmonic {}, stiff {};
 
-        PartialSeries()
+    PartialSeries()
+    {
+        for (int j = 0; j < GlassResonator::maxModes; ++j)
         {
-            for (int j = 0; j < GlassResonator::maxModes; ++j)
-            {
-                const double n = j + 1;
-                bell[j] = std::pow (n, 1.68);
-                harmonic[j] = std::pow (n, 1.05);
-                stiff[j] = (1.0 + 0.0035 * n) * std::pow (n, 1.32);
-            }
+            const double n = j + 1;
+            bell[j] = std::pow (n, 1.68);
+            harmonic[j] = std::pow (n, 1.05);
+            stiff[j] = (1.0 + 0.0035 * n) * std::pow (n, 1.32);
         }
-    };
-
-    const PartialSeries& partialSeries()
-    {
-        static const PartialSeries series;
-        return series;
     }
+};
 
-    constexpr double twoPi = 6.283185307179586;
-    // ln(1000): a pole radius of exp(-ln(1000) / (T fs)) decays by 60 dB in T seconds.
-    constexpr double sixtyDecibels = 6.907755;
+const PartialSeries& partialSeries()
+{
+    static const PartialSeries series;
+    return series;
+}
+
+constexpr double twoPi = 6.283185307179586;
+// ln(1000): a pole radius of exp(-ln(1000) / (T fs)) decays by 60 dB in T seconds.
+constexpr double sixtyDecibels = 6.907755;
 } // namespace
 
 GlassResonator::GlassResonator()
@@ -48,21 +49,15 @@ GlassResonator::GlassResonator()
 
 void GlassResonator::seedPhases (std::uint64_t state) noexcept
 {
+    SplitMix64 stream { state };
     for (auto& phase : phases)
-    {
-        state += 0x9E3779B97F4A7C15ull;
-        std::uint64_t z = state;
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        z ^= z >> 31;
-        phase = static_cast<float> (z >> 40) * (1.0f / 16777216.0f);
-    }
+        phase = stream.nextUniform();
 }
 
 void GlassResonator::clear() noexcept
 {
     for (int group = 0; group < maxGroups; ++group)
-        leftY1[group] = leftY2[group] = rightY1[group] = rightY2[group] = Lanes{};
+        leftY1[group] = leftY2[group] = rightY1[group] = rightY2[group] = Lanes {};
 }
 
 void GlassResonator::updateDecays (double newDecayBase, double dampingFactor, double sampleRate) noexcept
@@ -76,7 +71,7 @@ void GlassResonator::updateDecays (double newDecayBase, double dampingFactor, do
     // Mode j decays in T_j = max(T H / (1 + 0.08 j), 0.01) s, so its radius exp(-c (1 + 0.08 j)) with
     // c = ln(1000) / (T H fs) is a geometric series in j until the 10 ms floor takes over.
     const double floorRadius = std::exp (-sixtyDecibels / (0.01 * sampleRate));
-    if (!(key > 0.0))
+    if (! (key > 0.0))
     {
         std::fill (std::begin (radii), std::end (radii), floorRadius);
         return;
@@ -202,7 +197,7 @@ void GlassResonator::process (float* left, float* right, int numSamples) noexcep
     {
         const float xl = left[i];
         const float xr = right[i];
-        Lanes sumLeft{}, sumRight{};
+        Lanes sumLeft {}, sumRight {};
         for (int group = 0; group < groupCount; ++group)
         {
             const Lanes yl = gain[group] * xl + a1[group] * leftY1[group] + a2[group] * leftY2[group];
