@@ -3,6 +3,7 @@
 
 #include "fx/FxSettings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -62,11 +63,11 @@ inline double rms (const std::vector<float>& x, size_t from, size_t to)
     return std::sqrt (sum / (double) (to - from));
 }
 
-/** Steady-state amplitude gain of the left channel (right gets the same sine) at `hz`: one second of
-    warm-up, then whole cycles of `hz` compared by RMS. */
+/** Steady-state amplitude gain of the left channel (right gets the same sine) at `hz`: a quarter
+    second of warm-up, then whole cycles of `hz` compared by RMS. */
 inline double measureGain (const StereoProcess& process, double hz, double sampleRate)
 {
-    const auto warmUp = (int) sampleRate;
+    const auto warmUp = (int) (0.25 * sampleRate);
     const auto cycles = std::max (1, (int) std::round (hz * 0.25));
     const auto measured = (int) std::round (cycles * sampleRate / hz);
     auto left = sine (hz, sampleRate, warmUp + measured);
@@ -132,5 +133,47 @@ inline double sum (const std::vector<float>& x, size_t from, size_t to)
     for (auto i = from; i < to; ++i)
         total += x[i];
     return total;
+}
+/** Unit impulses every `spacing` samples from `first` on. */
+inline std::vector<float> impulses (int numSamples, int spacing, int first)
+{
+    std::vector<float> out ((size_t) numSamples);
+    for (int i = first; i < numSamples; i += spacing)
+        out[(size_t) i] = 1.0f;
+    return out;
+}
+
+/** The LFO phase after each sample: a float accumulator, as the effects keep it (a double
+    would drift from it by a few hundredths of a sample of delay within a second). */
+inline std::vector<double> lfoPhases (float rateHz, double sampleRate, int numSamples)
+{
+    std::vector<double> out ((size_t) numSamples);
+    const auto increment = (float) (rateHz / sampleRate);
+    auto phase = 0.0f;
+    for (auto& p : out)
+    {
+        phase += increment;
+        if (phase >= 1.0f)
+            phase -= 1.0f;
+        p = phase;
+    }
+    return out;
+}
+
+/** Linear interpolation of a per-sample table at a fractional time. */
+inline double at (const std::vector<double>& table, double n)
+{
+    const auto i = std::clamp ((size_t) n, (size_t) 0, table.size() - 2);
+    const auto f = n - (double) i;
+    return table[i] + (table[i + 1] - table[i]) * f;
+}
+
+/** The output time n at which a read delay D(n) reaches back to the input time n0: n = n0 + D(n). */
+template <typename DelayLaw> inline double arrival (double n0, DelayLaw delayAt)
+{
+    auto n = n0 + delayAt (n0);
+    for (int i = 0; i < 20; ++i)
+        n = n0 + delayAt (n);
+    return n;
 }
 } // namespace vesk::test
