@@ -17,7 +17,7 @@ template <int numStages> class DiffuserChain
 public:
     /** Message thread: sizes each stage for its time in ms (at least 32 samples) and resets. The last
         two stages read 14 samples early so their ±12-sample wander never reaches the write position. */
-    void prepare (double newSampleRate, const std::array<float, numStages>& stageTimesMs)
+    void prepare (double newSampleRate, const std::array<float, (std::size_t) numStages>& stageTimesMs)
     {
         sampleRate = newSampleRate;
         latency = 0.0;
