@@ -143,13 +143,16 @@ void MasterSection::softClip (const FxSettings& settings, float* left, float* ri
     {
         auto* samples = up.getChannelPointer (ch);
         auto p = softClipPrevious[ch];
+        auto logCoshP = logCosh (a * p); // carried along: each input's F is needed twice
         for (size_t i = 0; i < up.getNumSamples(); ++i)
         {
             const auto x = (double) samples[i];
             const auto dx = x - p;
-            const auto y = std::abs (dx) > 1.0e-5 ? (logCosh (a * x) - logCosh (a * p)) / (dx * aSquared)
-                                                  : std::tanh (a * (x + p) * 0.5) / a;
+            const auto logCoshX = logCosh (a * x);
+            const auto y =
+                std::abs (dx) > 1.0e-5 ? (logCoshX - logCoshP) / (dx * aSquared) : std::tanh (a * (x + p) * 0.5) / a;
             p = x;
+            logCoshP = logCoshX;
             samples[i] = (float) y;
         }
         softClipPrevious[ch] = p;
