@@ -22,13 +22,13 @@ public:
     /** Audio thread: at most the prepared maximum of samples, in place. */
     void process (const FxSettings& settings, float* left, float* right, int numSamples) noexcept;
 
+private:
     /** The clipper's curve at the oversampled rate: `n` from 2 (soft) to 32 (hard), limit 0.966. */
     static float clipCurve (float u, float n) noexcept;
 
     /** The base-rate ceiling after the clipper: samples above 0.92 bend smoothly towards 0.966. */
     static float ceiling (float x) noexcept;
 
-private:
     void monoBass (float cutoffHz, float* left, float* right, int numSamples) noexcept;
     void clip (const FxSettings& settings, float* left, float* right, int numSamples) noexcept;
     void softClip (const FxSettings& settings, float* left, float* right, int numSamples) noexcept;

@@ -95,3 +95,21 @@ TEST (Flanger, MixZeroIsDry)
     EXPECT_EQ (right, inRight);
 }
 } // namespace vesk::test
+
+namespace vesk::test
+{
+TEST (Flanger, DelaysNeverFallBelowThreeSamples)
+{
+    // At 4 kHz the resting 0.7 ms would be 2.8 samples (2.856 on the right); both sides read at 3.
+    auto settings = neutralSettings();
+    settings.flgDepth = 0.0f;
+    settings.flgFeedback = 0.0f;
+    settings.flgMix = 1.0f;
+    Flanger unit;
+    auto left = impulses (256, 256, 0), right = left;
+    render (prepared (unit, settings, 4000.0), left, right);
+    EXPECT_FLOAT_EQ (left[3], 0.7f);
+    EXPECT_FLOAT_EQ (right[3], 0.7f);
+    EXPECT_NEAR (sum (left, 1, 256), 0.7, 1.0e-6);
+}
+} // namespace vesk::test
