@@ -1,5 +1,8 @@
-// Effects rack (placeholder until the effects land: audio passes through).
+// Effects rack: the slot loop, the chunking contract and the order of preparation.
 #include "fx/FxRack.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace vesk
 {
@@ -7,7 +10,101 @@ void FxRack::prepare (double newSampleRate, int maximumBlock)
 {
     sampleRate = newSampleRate;
     maximumBlockSize = maximumBlock;
+
+    // Reverb: its pieces are prepared here, before every other effect.
+
+    delay.prepare (sampleRate);
+    compressor.prepare (sampleRate, maximumBlockSize);
+    saturation.prepare (sampleRate, maximumBlockSize);
+    chorus.prepare (sampleRate);
+    flanger.prepare (sampleRate);
+    phaser.prepare (sampleRate);
+    equalizer.prepare (sampleRate);
+    utility.prepare (sampleRate);
+    master.prepare (sampleRate, maximumBlockSize);
+
+    // Reverb: its tank is cleared here, with the rest of the state.
+    delay.resetDiffusers();
+    isPrepared = true;
 }
 
-void FxRack::processChunk (juce::AudioBuffer<float>&, const Settings&) noexcept {}
+void FxRack::processChunk (juce::AudioBuffer<float>& chunk, const Settings& settings) noexcept
+{
+    if (!isPrepared || chunk.getNumChannels() < 2)
+        return;
+    juce::ScopedNoDenormals noDenormals;
+
+    const auto total = chunk.getNumSamples();
+    const auto step = std::max (1, maximumBlockSize);
+    if (total <= step)
+    {
+        processPiece (chunk, settings);
+        return;
+    }
+    for (int start = 0; start < total; start += step)
+    {
+        // A view onto the caller's channels: no allocation for fewer than 32 channels.
+        juce::AudioBuffer<float> piece (chunk.getArrayOfWritePointers(), 2, start, std::min (step, total - start));
+        processPiece (piece, settings);
+    }
+}
+
+void FxRack::processPiece (juce::AudioBuffer<float>& piece, const Settings& settings) noexcept
+{
+    const auto numSamples = piece.getNumSamples();
+    // One non-finite sample from upstream would stay in every filter, envelope and loop it reaches and
+    // silence the rack until the next preparation: it enters as silence instead.
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        auto* samples = piece.getWritePointer (ch);
+        for (int i = 0; i < numSamples; ++i)
+            if (!std::isfinite (samples[i]))
+                samples[i] = 0.0f;
+    }
+
+    for (const auto kind : settings.order)
+        if (kind >= 0 && kind < (int) settings.enabled.size() && settings.enabled[(size_t) kind])
+            runEffect (kind, piece, settings);
+
+    master.process (settings, piece.getWritePointer (0), piece.getWritePointer (1), numSamples);
+}
+
+void FxRack::runEffect (int kind, juce::AudioBuffer<float>& piece, const Settings& settings) noexcept
+{
+    auto* left = piece.getWritePointer (0);
+    auto* right = piece.getWritePointer (1);
+    const auto numSamples = piece.getNumSamples();
+    switch (static_cast<FxKind> (kind))
+    {
+    case FxKind::eq:
+        equalizer.process (settings, left, right, numSamples);
+        break;
+    case FxKind::compressor:
+        compressor.process (settings, left, right, numSamples);
+        break;
+    case FxKind::saturation:
+        saturation.process (settings, left, right, numSamples);
+        break;
+    case FxKind::chorus:
+        chorus.process (settings, left, right, numSamples);
+        break;
+    case FxKind::phaser:
+        phaser.process (settings, left, right, numSamples);
+        break;
+    case FxKind::flanger:
+        flanger.process (settings, left, right, numSamples);
+        break;
+    case FxKind::delay:
+        delay.process (settings, left, right, numSamples);
+        break;
+    case FxKind::reverb:
+        processReverb (piece, numSamples, settings);
+        break;
+    case FxKind::utility:
+        utility.process (settings, left, right, numSamples);
+        break;
+    }
+}
+
+void FxRack::processReverb (juce::AudioBuffer<float>&, int, const Settings&) noexcept {}
 } // namespace vesk

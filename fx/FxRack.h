@@ -1,65 +1,62 @@
 // The master effects rack: nine effects in a stored order over the summed voices, then the master section.
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "fx/Chorus.h"
+#include "fx/Compressor.h"
+#include "fx/Delay.h"
+#include "fx/DlyTransport.h"
+#include "fx/Equalizer.h"
+#include "fx/Flanger.h"
+#include "fx/FxSettings.h"
+#include "fx/MasterSection.h"
+#include "fx/Phaser.h"
+#include "fx/Saturation.h"
+#include "fx/Utility.h"
 
-#include <array>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 namespace vesk
 {
 class FxRack
 {
 public:
-    // Plain per-block copy of every effect and master-section parameter.
-    struct Settings
-    {
-        std::array<int, 9> order { 0, 1, 2, 3, 4, 5, 6, 7, 8 }; // effect kind at each rack position
-        std::array<bool, 9> enabled {};                         // by kind: EQ, Cmp, Sat, Cho, Phs, Flg, Dly, Rev, Utl
-        bool softClip = true;
-        bool modern = false;
-        double bpm = 120.0;
-        float revSize = 0.5f, revDecay = 2.2f, revDamp = 0.4f, revPreDelay = 12.0f, revShimmer = 0.0f;
-        int revShimmerInt = 0;
-        float revWidth = 1.0f, revMix = 0.25f;
-        float dlyTimeL = 350.0f, dlyTimeR = 500.0f;
-        bool dlySync = false;
-        int dlyDivL = 8, dlyDivR = 6;
-        float dlyFeedback = 0.45f, dlyPingPong = 0.0f, dlyWow = 0.15f, dlyDiffuse = 0.0f, dlyHp = 120.0f,
-              dlyLp = 9000.0f, dlyMix = 0.25f;
-        int cmpMode = 0;
-        float cmpThreshold = -18.0f, cmpRatio = 3.0f, cmpAttack = 12.0f, cmpRelease = 140.0f, cmpUpAmt = 0.5f,
-              cmpDownAmt = 0.5f, cmpMix = 1.0f;
-        float eqLowGain = 0.0f, eqMidGain = 0.0f, eqMidFreq = 900.0f, eqHighGain = 0.0f, eqTilt = 0.0f;
-        int satType = 0;
-        float satDrive = 6.0f, satTone = 0.0f, satMix = 1.0f;
-        bool satMixLegacy = false;
-        float choRate = 0.4f, choDepth = 0.5f;
-        int choVoices = 3;
-        float choMix = 0.5f;
-        float phsRate = 0.3f, phsDepth = 0.7f;
-        int phsStages = 6;
-        float phsFeedback = 0.3f, phsMix = 0.5f;
-        float flgRate = 0.25f, flgDepth = 0.6f, flgFeedback = 0.5f, flgMix = 0.5f;
-        float utlWidth = 1.0f, utlPan = 0.0f, utlGain = 0.0f;
-        bool utlDc = true;
-        bool engine10Legacy = false;
-        float bassMonoHz = 0.0f;
-        bool clipOn = false;
-        float clipDrive = 0.0f, clipSoft = 0.3f;
-        int quality = 1; // 0 Eco, 1 Standard, 2 Ultra
-    };
+    /** Plain per-block copy of every effect and master-section parameter. */
+    using Settings = FxSettings;
+    using DlyTransport = vesk::DlyTransport;
 
-    /** Message thread: sizes every buffer for the sample rate and the longest chunk. */
+    /** Message thread: sizes every buffer for the sample rate and the longest chunk, then clears all
+        state. Must run again on every sample-rate or block-size change. */
     void prepare (double newSampleRate, int maximumBlockSize);
 
-    /** Audio thread: runs the enabled effects in order, then the master section, in place. */
+    /** Audio thread: runs the enabled effects in `settings.order`, then bass mono, the clipper and the
+        soft clip, in place on channels 0 and 1. A buffer longer than the prepared maximum is taken in
+        consecutive pieces of at most that length. Does nothing before the first preparation or with
+        fewer than two channels. */
     void processChunk (juce::AudioBuffer<float>& chunk, const Settings& settings) noexcept;
 
     double getSampleRate() const noexcept { return sampleRate; }
     int getMaximumBlockSize() const noexcept { return maximumBlockSize; }
 
 private:
+    void processPiece (juce::AudioBuffer<float>& piece, const Settings& settings) noexcept;
+    void runEffect (int kind, juce::AudioBuffer<float>& piece, const Settings& settings) noexcept;
+
+    // The reverb's slot (effect kind 7): channels 0 and 1 of the first `numSamples` samples, in place.
+    // It passes audio through until the reverb joins the rack.
+    void processReverb (juce::AudioBuffer<float>& buffer, int numSamples, const Settings& settings) noexcept;
+
+    Equalizer equalizer;
+    Compressor compressor;
+    Saturation saturation;
+    Chorus chorus;
+    Phaser phaser;
+    Flanger flanger;
+    Delay delay;
+    Utility utility;
+    MasterSection master;
+
     double sampleRate = 48000.0;
     int maximumBlockSize = 512;
+    bool isPrepared = false;
 };
 } // namespace vesk
