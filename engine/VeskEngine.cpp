@@ -28,7 +28,6 @@ double steadySeconds() noexcept
 VeskEngine::VeskEngine()
 {
     sampleStore.counters = { &blocksStarted, &blocksCompleted };
-    fx.prepare (48000.0, 512);
     clockSeconds = steadySeconds;
 }
 

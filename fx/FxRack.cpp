@@ -11,7 +11,8 @@ void FxRack::prepare (double newSampleRate, int maximumBlock)
     sampleRate = newSampleRate;
     maximumBlockSize = maximumBlock;
 
-    // Reverb: its pieces are prepared here, before every other effect.
+    // The reverb first: it sizes its lines, loads space 0 then space 2, and clears its tank.
+    reverb.prepare (sampleRate, maximumBlockSize);
 
     delay.prepare (sampleRate);
     compressor.prepare (sampleRate, maximumBlockSize);
@@ -23,14 +24,13 @@ void FxRack::prepare (double newSampleRate, int maximumBlock)
     utility.prepare (sampleRate);
     master.prepare (sampleRate, maximumBlockSize);
 
-    // Reverb: its tank is cleared here, with the rest of the state.
     delay.resetDiffusers();
     isPrepared = true;
 }
 
 void FxRack::processChunk (juce::AudioBuffer<float>& chunk, const Settings& settings) noexcept
 {
-    if (!isPrepared || chunk.getNumChannels() < 2)
+    if (! isPrepared || chunk.getNumChannels() < 2)
         return;
     juce::ScopedNoDenormals noDenormals;
 
@@ -58,7 +58,7 @@ void FxRack::processPiece (juce::AudioBuffer<float>& piece, const Settings& sett
     {
         auto* samples = piece.getWritePointer (ch);
         for (int i = 0; i < numSamples; ++i)
-            if (!std::isfinite (samples[i]))
+            if (! std::isfinite (samples[i]))
                 samples[i] = 0.0f;
     }
 
@@ -106,5 +106,8 @@ void FxRack::runEffect (int kind, juce::AudioBuffer<float>& piece, const Setting
     }
 }
 
-void FxRack::processReverb (juce::AudioBuffer<float>&, int, const Settings&) noexcept {}
+void FxRack::processReverb (juce::AudioBuffer<float>& buffer, int numSamples, const Settings& settings) noexcept
+{
+    reverb.process (settings, buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
+}
 } // namespace vesk

@@ -10,6 +10,7 @@
 #include "fx/FxSettings.h"
 #include "fx/MasterSection.h"
 #include "fx/Phaser.h"
+#include "fx/Reverb.h"
 #include "fx/Saturation.h"
 #include "fx/Utility.h"
 
@@ -42,7 +43,6 @@ private:
     void runEffect (int kind, juce::AudioBuffer<float>& piece, const Settings& settings) noexcept;
 
     // The reverb's slot (effect kind 7): channels 0 and 1 of the first `numSamples` samples, in place.
-    // It passes audio through until the reverb joins the rack.
     void processReverb (juce::AudioBuffer<float>& buffer, int numSamples, const Settings& settings) noexcept;
 
     Equalizer equalizer;
@@ -53,6 +53,7 @@ private:
     Flanger flanger;
     Delay delay;
     Utility utility;
+    Reverb reverb;
     MasterSection master;
 
     double sampleRate = 48000.0;

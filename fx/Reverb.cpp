@@ -8,11 +8,11 @@ namespace vesk
 {
 namespace
 {
-    // Network input: mostly the pre-delayed signal, the rest from the early reflections.
-    constexpr float preDelayedShare = 0.6f;
-    constexpr float earlyShare = 0.4f;
-    constexpr float earlyInWet = 0.35f;
-    constexpr float tankInWet = 0.4f;
+// Network input: mostly the pre-delayed signal, the rest from the early reflections.
+constexpr float preDelayedShare = 0.6f;
+constexpr float earlyShare = 0.4f;
+constexpr float earlyInWet = 0.35f;
+constexpr float tankInWet = 0.4f;
 } // namespace
 
 void Reverb::prepare (double newSampleRate, int maximumChunk)
@@ -61,7 +61,7 @@ int Reverb::preDelaySamples (float preDelayMs) const noexcept
     return samples - 1;
 }
 
-void Reverb::process (const FxRack::Settings& settings, float* left, float* right, int numSamples) noexcept
+void Reverb::process (const FxSettings& settings, float* left, float* right, int numSamples) noexcept
 {
     if (chunkCapacity == 0 || numSamples <= 0)
         return;
@@ -83,7 +83,7 @@ void Reverb::process (const FxRack::Settings& settings, float* left, float* righ
 
     // One NaN or infinity would otherwise keep circulating: the early-reflection allpasses and the pre-delay feed
     // the network again after it has been cleared, so everything is cleared together.
-    if (!network.hasFiniteState())
+    if (! network.hasFiniteState())
         clearSignalState();
 
     network.update (parameters);
@@ -97,8 +97,7 @@ void Reverb::process (const FxRack::Settings& settings, float* left, float* righ
     }
 }
 
-void Reverb::processPiece (const FxRack::Settings& settings, float* left, float* right, int numSamples,
-                           int preDelay) noexcept
+void Reverb::processPiece (const FxSettings& settings, float* left, float* right, int numSamples, int preDelay) noexcept
 {
     auto* inL = bufferA.data();
     auto* inR = bufferB.data();

@@ -3,7 +3,7 @@
 
 #include "fx/EarlyReflections.h"
 #include "fx/FdnTank.h"
-#include "fx/FxRack.h"
+#include "fx/FxSettings.h"
 #include "fx/ReverbRing.h"
 
 #include <vector>
@@ -22,7 +22,7 @@ public:
 
     /** Audio thread: processes the chunk in place from the reverb fields of the settings. Any length works;
         settings-derived state is refreshed once per call. */
-    void process (const FxRack::Settings& settings, float* left, float* right, int numSamples) noexcept;
+    void process (const FxSettings& settings, float* left, float* right, int numSamples) noexcept;
 
     const corra::dsp::FdnTank& tank() const noexcept { return network; }
     const corra::dsp::EarlyReflections& earlyReflections() const noexcept { return early; }
@@ -32,8 +32,7 @@ public:
 
 private:
     void clearSignalState() noexcept;
-    void processPiece (const FxRack::Settings& settings, float* left, float* right, int numSamples,
-                       int preDelay) noexcept;
+    void processPiece (const FxSettings& settings, float* left, float* right, int numSamples, int preDelay) noexcept;
 
     double sampleRate = 48000.0;
     int chunkCapacity = 0;

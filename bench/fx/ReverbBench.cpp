@@ -1,4 +1,5 @@
 // Cost of the reverb per stereo sample at 48 kHz, with and without shimmer, with steady or automated decay.
+#include "fx/FxRack.h"
 #include "fx/Reverb.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,7 @@
 // Tests of the reverb's decay design: the per-line shelf fit against the wanted level per pass, the loop gain
 // bound, the spreading of redesigns over calls, and reverberation times measured on rendered impulse responses.
 #include "ReverbTestSupport.h"
+#include "fx/FxRack.h"
 #include "fx/Reverb.h"
 
 #include <gtest/gtest.h>

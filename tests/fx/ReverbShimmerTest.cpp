@@ -1,5 +1,6 @@
 // Tests of the reverb's shimmer: the shifter's pitch ratios, when it runs, and its effect on the reverb tail.
 #include "ReverbTestSupport.h"
+#include "fx/FxRack.h"
 #include "fx/Reverb.h"
 #include "fx/ShimmerShifter.h"
 

@@ -1,5 +1,6 @@
 // Tests of the reverb's processing: dry/wet mix, width and pre-delay rules, recovery from non-finite input,
 // chunking, reset, line-length changes, extreme settings and the real-time rules.
+#include "fx/FxRack.h"
 #include "fx/Reverb.h"
 #include "ReverbTestSupport.h"
 #include "support/AllocationGuard.h"
