@@ -121,6 +121,70 @@ namespace
         }
     }
 
+    // The framework's WAV and AIFF readers allocate and parse the metadata chunks they know by their
+    // declared sizes: a few bytes claiming gigabytes make them allocate that much, loop for minutes over
+    // loop or cue tables, or spin at the end of the stream. Such chunks must lie inside the stream and
+    // stay below 1 MiB. The walk follows the readers' own (padding, the RF64 data size from "ds64").
+    constexpr std::int64_t maxMetadataChunkBytes = 1 << 20;
+
+    bool isParsedChunk (const char* id, int kind)
+    {
+        static const char* const wavChunks[] = { "bext", "smpl", "inst", "INST", "cue ",
+                                                 "axml", "iXML", "LIST", "acid", "Trkn" };
+        static const char* const aiffChunks[] = { "MARK", "COMT", "INST", "basc", "cate" };
+        if (kind == sampleio::detail::wav)
+            return std::any_of (std::begin (wavChunks), std::end (wavChunks),
+                                [id] (const char* name) { return std::memcmp (id, name, 4) == 0; });
+        return std::any_of (std::begin (aiffChunks), std::end (aiffChunks),
+                            [id] (const char* name) { return std::memcmp (id, name, 4) == 0; });
+    }
+
+    bool metadataChunksWithinLimits (juce::InputStream& stream, int kind)
+    {
+        const auto start = stream.getPosition();
+        const auto total = stream.getTotalLength();
+        const bool isAiff = kind == sampleio::detail::aiff;
+        char head[4] = {};
+        stream.read (head, 4);
+        const bool isRf64 = !isAiff && std::memcmp (head, "RF64", 4) == 0;
+        std::int64_t rf64DataLength = 0;
+
+        bool withinLimits = true;
+        auto position = start + 12;
+        for (bool isFirst = true; position + 8 <= total; isFirst = false)
+        {
+            stream.setPosition (position);
+            char id[4] = {};
+            stream.read (id, 4);
+            const auto size = (std::uint32_t) (isAiff ? stream.readIntBigEndian() : stream.readInt());
+            const auto body = position + 8;
+            std::int64_t length = size;
+
+            if (std::memcmp (id, isAiff ? "SSND" : "data", 4) == 0)
+            {
+                if (isRf64 && rf64DataLength > 0)
+                    length = rf64DataLength;
+            }
+            else if (isParsedChunk (id, kind) && (length > maxMetadataChunkBytes || body + length > total))
+            {
+                withinLimits = false;
+                break;
+            }
+            else if (isRf64 && isFirst && std::memcmp (id, "ds64", 4) == 0 && length >= 28)
+            {
+                stream.readInt64();
+                rf64DataLength = stream.readInt64();
+            }
+
+            if (body + length > total)
+                break; // the reader stops at the end of the stream too
+            position = body + length;
+            position += isAiff ? (position & 1) : (length & 1);
+        }
+        stream.setPosition (start);
+        return withinLimits;
+    }
+
     juce::String noteFor (std::int64_t fileFrames, unsigned int fileChannels, double sampleRate)
     {
         juce::String note;
@@ -143,6 +207,9 @@ namespace
         const int kind = sampleio::detail::sniff (*stream);
         if (kind == sampleio::detail::unknown)
             return refuse ("Use a WAV, AIFF or FLAC file.");
+
+        if (kind != sampleio::detail::flac && !metadataChunksWithinLimits (*stream, kind))
+            return refuse (resourceLimitsMessage);
 
         const auto format = formatFor (kind);
         std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (stream.release(), true));

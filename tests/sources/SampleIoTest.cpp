@@ -233,6 +233,73 @@ TEST (SampleIo, RefusesEveryFormatOutsideItsLimits)
     }
 }
 
+// Overwrites the size field of the first chunk with this id (little-endian for WAV, big for AIFF).
+juce::MemoryBlock withChunkSize (juce::MemoryBlock bytes, const char* id, std::uint32_t size, bool bigEndian)
+{
+    auto* data = static_cast<std::uint8_t*> (bytes.getData());
+    for (size_t at = 12; at + 8 <= bytes.getSize(); ++at)
+        if (std::memcmp (data + at, id, 4) == 0)
+        {
+            for (int k = 0; k < 4; ++k)
+                data[at + 4 + (size_t) k] = (std::uint8_t) (size >> (8 * (bigEndian ? 3 - k : k)));
+            return bytes;
+        }
+    ADD_FAILURE() << "no chunk " << id;
+    return bytes;
+}
+
+juce::MemoryBlock withExtraChunk (const juce::MemoryBlock& wav, const char* id, size_t size)
+{
+    juce::MemoryBlock bytes (wav);
+    juce::MemoryOutputStream chunk;
+    chunk.write (id, 4);
+    chunk.writeInt ((int) size);
+    chunk.writeRepeatedByte (0, size + (size & 1));
+    bytes.append (chunk.getData(), chunk.getDataSize());
+    return bytes;
+}
+
+TEST (SampleIo, RefusesMetadataChunksThatClaimMoreThanTheFileOrOneMebibyte)
+{
+    const auto audio = sineBuffer (1, 1000, 440.0, 48000.0);
+    const auto wav = vesk::test::wavBytes (audio, 48000.0, 16, vesk::test::samplerChunk (57, 20, 200));
+    juce::StringPairArray instrument;
+    instrument.set ("MidiUnityNote", "57");
+    instrument.set ("LowNote", "0");
+    instrument.set ("HighNote", "127");
+    const auto aiff = vesk::test::aiffBytes (audio, 48000.0, 16, instrument);
+    const auto limits = "The audio file exceeded safe resource limits.";
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        const char* error;
+    };
+    const Case cases[] = {
+        // A sampler chunk claiming megabytes in a small file made the reader build millions of loops.
+        { "sampler chunk past the end", withChunkSize (wav, "smpl", 0x00b17d3c, false), limits },
+        { "sampler chunk claiming 4 GiB", withChunkSize (wav, "smpl", 0xffffffff, false), limits },
+        { "small list chunk after the data", withExtraChunk (wav, "LIST", 8), "" },
+        { "metadata chunk of 1 MiB", withExtraChunk (wav, "iXML", 1 << 20), "" },
+        { "metadata chunk above 1 MiB", withExtraChunk (wav, "iXML", (1 << 20) + 1), limits },
+        { "unknown chunk above 1 MiB", withExtraChunk (wav, "PAD ", (1 << 20) + 1), "" },
+        { "instrument chunk past the end", withChunkSize (aiff, "INST", 0xfffffff0, true), limits },
+        { "sound data past the end", withChunkSize (aiff, "SSND", 0x7fffffff, true), "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (decodeBytes (c.bytes).error, c.error);
+    }
+
+    // A LIST chunk that claims more than the file holds, last in the file, used to spin forever.
+    auto spinning = withExtraChunk (wav, "LIST", 12);
+    auto* tail = static_cast<char*> (spinning.getData()) + spinning.getSize() - 20;
+    std::memcpy (tail + 8, "adtl", 4);
+    tail[4] = '\x40';
+    EXPECT_EQ (decodeBytes (spinning).error, limits);
+}
+
 TEST (SampleIo, KeepsLevelsUpTo64WithoutNormalising)
 {
     std::vector<float> samples (64, 0.0f);
