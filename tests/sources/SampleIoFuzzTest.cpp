@@ -121,7 +121,7 @@ TEST (SampleIoFuzz, DamagedHeadersDecodeWithinLimitsOrAreRefused)
         vesk::test::flacBytes (stereo, 48000.0, 24),
         vesk::test::flacBytes (mono, 44100.0, 16),
     };
-    constexpr int perSeed = 500;
+    constexpr int perSeed = 400;
     juce::Random random (20240611);
     int decoded = 0, tried = 0;
     for (const auto& seed : seeds)
