@@ -58,6 +58,8 @@ void VeskEngine::prepare (double newSampleRate, int maximumBlockSize)
     chaosValue = 0.0f;
     chaosTarget = 0.8466707f;
 
+    // Once per engine; the tuning deregisters the client when it is destroyed.
+    tuning.registerMtsClient();
     arp.prepare (sampleRate);
     fx.prepare (sampleRate, blockSize);
     samplePosition = 0;
