@@ -32,5 +32,18 @@ public:
         float glassMix = 1.0f;
         bool modern = false;
     };
+
+    /** Message thread: sizes both comb delay lines, then resets with seed 0. */
+    void prepare();
+
+    /** Clears every model's state and seeds the glass shimmer phases. No allocation. */
+    void reset (std::uint64_t seed) noexcept;
+
+    /** Once per block of at most 32 samples: adopts the model and computes its coefficients. noteHz is the
+        voice's sounding frequency, noteNumber the glided note that key tracking follows. */
+    void update (const Settings& settings, double noteHz, double noteNumber, double sampleRate) noexcept;
+
+    /** Filters both buffers in place with the coefficients of the last update. */
+    void processBlock (float* left, float* right, int numSamples, const Settings& settings) noexcept;
 };
 } // namespace vesk
