@@ -79,6 +79,9 @@ void Voice::noteOn (int noteNumber, float noteVelocity, std::uint64_t counter, i
         driftOffset = (2.0f * drift.nextUniform() - 1.0f) * 3.0f;
         driftRng = drift.state;
         driftWalk = driftTarget = 0.0f;
+        // The walk draws its first target in the note's first chunk, as on a fresh voice, so a note starts
+        // the same whatever the previous note on this voice left behind.
+        driftCountdown = 0;
         for (size_t k = 0; k < 3; ++k)
         {
             const auto& osc = snapshot.osc[k];
@@ -91,6 +94,7 @@ void Voice::noteOn (int noteNumber, float noteVelocity, std::uint64_t counter, i
 
     noiseRng = derive (h, noiseSalt);
     noiseLow = 0.0f;
+    noisePrev = 0.0f;
     noiseFilter.s1 = noiseFilter.s2 = 0.0f;
 
     if (!continuing)
@@ -113,6 +117,8 @@ void Voice::noteOn (int noteNumber, float noteVelocity, std::uint64_t counter, i
             filter[1].reset (derive (h, filter2Salt));
             smoothCutoff = { -1.0f, -1.0f };
             smoothReso = { -1.0f, -1.0f };
+            // The previous note's filter FM would otherwise bend the first chunk of this one.
+            filterFm = { 1.0f, 1.0f };
         }
     }
 }

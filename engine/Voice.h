@@ -59,6 +59,9 @@ public:
         entry for the note, 0 without a tuning or table. */
     static double tuningOffset (const Tuning* tuning, int noteNumber, int midiChannel) noexcept;
 
+    /** The modulation source values the matrix reads in the current chunk. */
+    void fillSources (const Snapshot& snapshot, ModMatrix::Sources& sources) const noexcept;
+
     double sampleRate = 48000.0;
     std::array<WavetableOsc, 3> wavetableOsc {};
     std::array<AnalogOsc, 3> analogOsc {};
@@ -132,7 +135,6 @@ private:
     bool renderChunk (float* left, float* right, int len, const Snapshot& snapshot) noexcept;
     void glideStep (const Snapshot& snapshot) noexcept;
     void driftStep() noexcept;
-    void fillSources (const Snapshot& snapshot, ModMatrix::Sources& sources) const noexcept;
     double pitchEnvelopeOffset (const Snapshot& snapshot, const ModMatrix::Sums& sums) const noexcept;
     void updateFilters (const Snapshot& snapshot, const ModMatrix::Sums& sums, double dc, double noteHz,
                         std::array<FilterSlot::Settings, 2>& settings) noexcept;
