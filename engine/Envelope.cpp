@@ -36,17 +36,77 @@ void Envelope::noteOff() noexcept
     time = 0.0;
 }
 
-float Envelope::curvedShape (float x, float curve, double length) noexcept
+void Envelope::advance (int n) noexcept
 {
-    const auto p = std::exp2 (-2.0f * curve);
-    const auto k = std::min ((float) (0.002 / length), 1.0f);
-    if (x >= k)
-        return std::pow (x, p);
-
-    // Matching value, first and second derivative of x^p at u = 1 fixes the three coefficients.
-    const auto u = x / k;
-    const auto a = (5.0f - p) * (p - 3.0f);
-    const auto b = 0.5f * (p - 3.0f) * (p - 4.0f);
-    return std::pow (k, p) * u * u * u * ((1.0f - a - b) + a * u + b * u * u);
+    const auto dt = 1.0 / sampleRate;
+    for (int j = 0; j < n; ++j)
+    {
+        const auto last = j == n - 1;
+        switch (stage)
+        {
+        case Stage::idle:
+            return;
+        case Stage::delay:
+            time += dt;
+            if (time >= (double) delay)
+                enter (Stage::attack);
+            break;
+        case Stage::attack:
+        {
+            time += dt;
+            const auto length = std::max (attack, minAttackSeconds);
+            if (last)
+                value = attackValue (length);
+            if (time >= (double) length)
+                enter (hold > 0.0f ? Stage::hold : Stage::decay);
+            break;
+        }
+        case Stage::hold:
+            value = 1.0f;
+            time += dt;
+            if (time >= (double) hold)
+                enter (Stage::decay);
+            break;
+        case Stage::decay:
+        {
+            time += dt;
+            const auto length = std::max (decay, minDecaySeconds);
+            const auto ends = time >= (double) length;
+            const auto restarts = ends && loop && gate;
+            if (last || restarts)
+                value = decayValue (length);
+            if (restarts)
+            {
+                attackFrom = value;
+                enter (Stage::attack);
+            }
+            else if (ends)
+                enter (Stage::sustain);
+            break;
+        }
+        case Stage::sustain:
+            value = sustain;
+            return;
+        case Stage::release:
+        {
+            time += dt;
+            const auto length = std::max (release, minReleaseSeconds);
+            // The release only falls, so a level below the floor at the end was below it wherever
+            // processSample would have ended it.
+            const auto level = time >= (double) length ? 0.0f : (last ? releaseValue (length) : 1.0f);
+            if (level < releaseFloor)
+            {
+                stage = Stage::idle;
+                value = 0.0f;
+                return;
+            }
+            if (last)
+                value = level;
+            break;
+        }
+        default:
+            return;
+        }
+    }
 }
 } // namespace vesk

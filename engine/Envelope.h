@@ -77,7 +77,7 @@ public:
         {
             time += dt;
             const auto length = std::max (attack, minAttackSeconds);
-            value = attackFrom + (1.0f - attackFrom) * shape (progress (length), attCurve, length);
+            value = attackValue (length);
             if (time >= (double) length)
                 enter (hold > 0.0f ? Stage::hold : Stage::decay);
             return value;
@@ -92,7 +92,7 @@ public:
         {
             time += dt;
             const auto length = std::max (decay, minDecaySeconds);
-            value = 1.0f + (sustain - 1.0f) * shape (progress (length), decCurve, length);
+            value = decayValue (length);
             if (time >= (double) length)
             {
                 if (loop && gate)
@@ -112,7 +112,7 @@ public:
         {
             time += dt;
             const auto length = std::max (release, minReleaseSeconds);
-            value = releaseFrom * (1.0f - shape (progress (length), relCurve, length));
+            value = releaseValue (length);
             if (time >= (double) length || value < releaseFloor)
             {
                 stage = Stage::idle;
@@ -125,29 +125,82 @@ public:
         }
     }
 
+    /** Advances n samples as n calls of processSample would, computing the level only where a step needs
+        it (the last sample, a loop restart): envelopes whose level is read once per chunk cost little more
+        than their timing. */
+    void advance (int n) noexcept;
+
     /** Segment shape at progress x 0..1 for curve -1..1 over a segment of length seconds: a negative curve
         starts slowly (x^(2^-2c)), a positive one fast (curvedShape). */
     static float shape (float x, float curve, double length) noexcept
     {
-        if (curve == 0.0f)
-            return x;
-        if (curve < 0.0f)
-            return std::pow (x, std::exp2 (-2.0f * curve));
-        return curvedShape (x, curve, length);
+        SegmentShape segment;
+        return segment (x, curve, length);
     }
 
     /** x^p with p = 2^(-2 curve) for a positive curve, its start replaced over the first 2 ms (or the whole
         segment when it is shorter) by a polynomial u³(c0 + c1 u + c2 u²) that meets x^p with equal value,
         slope and curvature: the infinite initial slope of x^p would click. */
-    static float curvedShape (float x, float curve, double length) noexcept;
+    static float curvedShape (float x, float curve, double length) noexcept { return shape (x, curve, length); }
 
 private:
+    // The shape law of one segment with its coefficients kept until the curve or the length changes, so
+    // a sample costs one power at most.
+    class SegmentShape
+    {
+    public:
+        float operator() (float x, float curve, double length) noexcept
+        {
+            if (curve == 0.0f)
+                return x;
+            if (curve != lastCurve || length != lastLength)
+                prepare (curve, length);
+            if (curve < 0.0f || x >= join)
+                return std::pow (x, power);
+            const auto u = x / join;
+            return joinValue * u * u * u * (c0 + a * u + b * u * u);
+        }
+
+    private:
+        void prepare (float curve, double length) noexcept
+        {
+            lastCurve = curve;
+            lastLength = length;
+            power = std::exp2 (-2.0f * curve);
+            join = std::min ((float) (0.002 / length), 1.0f);
+            joinValue = std::pow (join, power);
+            // Matching value, first and second derivative of x^p at the join fixes the coefficients.
+            a = (5.0f - power) * (power - 3.0f);
+            b = 0.5f * (power - 3.0f) * (power - 4.0f);
+            c0 = 1.0f - a - b;
+        }
+
+        float lastCurve = 0.0f;
+        double lastLength = -1.0;
+        float power = 1.0f, join = 1.0f, joinValue = 1.0f, c0 = 1.0f, a = 0.0f, b = 0.0f;
+    };
+
     float progress (float length) const noexcept { return std::min ((float) (time / (double) length), 1.0f); }
+
+    float attackValue (float length) noexcept
+    {
+        return attackFrom + (1.0f - attackFrom) * attackShape (progress (length), attCurve, length);
+    }
+    float decayValue (float length) noexcept
+    {
+        return 1.0f + (sustain - 1.0f) * decayShape (progress (length), decCurve, length);
+    }
+    float releaseValue (float length) noexcept
+    {
+        return releaseFrom * (1.0f - releaseShape (progress (length), relCurve, length));
+    }
 
     void enter (int next) noexcept
     {
         stage = next;
         time = 0.0;
     }
+
+    SegmentShape attackShape, decayShape, releaseShape;
 };
 } // namespace vesk

@@ -184,8 +184,7 @@ bool Voice::renderChunk (float* left, float* right, int len, const Snapshot& sna
 
     // Envelopes 2 to 4 step per sample to keep their timing; the matrix sees their end-of-chunk values.
     for (size_t e = 1; e < env.size(); ++e)
-        for (int j = 0; j < len; ++j)
-            env[e].processSample();
+        env[e].advance (len);
 
     ModMatrix::Sources sources;
     fillSources (snapshot, sources);

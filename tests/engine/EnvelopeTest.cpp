@@ -215,3 +215,50 @@ TEST (Envelope, SustainChangesActAtOnceAndReleaseDuringAttackStartsFromTheLevelR
     EXPECT_EQ (rising.releaseFrom, reached);
     EXPECT_NEAR (reached, 0.5f, 1.0e-3f);
 }
+
+TEST (Envelope, AdvancingAChunkEndsWhereSampleStepsEnd)
+{
+    struct Case
+    {
+        float delay, attack, hold, decay, sustain, release, curve;
+        bool loop;
+    };
+    for (const auto c : { Case { 0.0f, 0.003f, 0.0f, 0.004f, 0.0f, 0.002f, 0.7f, true },
+                          Case { 0.001f, 0.0f, 0.002f, 0.01f, 0.4f, 0.005f, -0.6f, false },
+                          Case { 0.0f, 0.02f, 0.0f, 0.0f, 0.00001f, 0.01f, 0.2f, false },
+                          Case { 0.0f, 0.001f, 0.0f, 0.003f, 0.5f, 0.0f, 1.0f, true } })
+    {
+        SCOPED_TRACE (testing::Message() << c.attack << " " << c.curve);
+        auto stepped = makeEnvelope (c.attack, c.decay, c.sustain, c.release);
+        stepped.delay = c.delay;
+        stepped.hold = c.hold;
+        stepped.loop = c.loop;
+        stepped.attCurve = c.curve;
+        stepped.decCurve = -c.curve;
+        stepped.relCurve = c.curve;
+        auto chunked = stepped;
+        stepped.start();
+        chunked.start();
+        for (int chunk = 0; chunk < 120; ++chunk)
+        {
+            const auto length = 1 + (chunk * 7) % 32;
+            if (chunk == 60)
+            {
+                stepped.noteOff();
+                chunked.noteOff();
+            }
+            for (int j = 0; j < length; ++j)
+                stepped.processSample();
+            chunked.advance (length);
+            ASSERT_EQ (chunked.stage, stepped.stage) << chunk;
+            // An idle envelope's time means nothing: the next start sets it.
+            if (!stepped.isIdle())
+            {
+                ASSERT_EQ (chunked.time, stepped.time) << chunk;
+            }
+            ASSERT_EQ (chunked.value, stepped.value) << chunk;
+            ASSERT_EQ (chunked.attackFrom, stepped.attackFrom) << chunk;
+        }
+        EXPECT_TRUE (stepped.isIdle());
+    }
+}
