@@ -39,48 +39,59 @@ void Envelope::noteOff() noexcept
 void Envelope::advance (int n) noexcept
 {
     const auto dt = 1.0 / sampleRate;
-    for (int j = 0; j < n; ++j)
+    int j = 0;
+
+    // Steps time sample by sample until the segment's end or the chunk's; true when the segment ended.
+    const auto run = [&] (double length)
     {
-        const auto last = j == n - 1;
+        while (j < n)
+        {
+            time += dt;
+            ++j;
+            if (time >= length)
+                return true;
+        }
+        return false;
+    };
+
+    while (j < n)
+    {
         switch (stage)
         {
         case Stage::idle:
             return;
         case Stage::delay:
-            time += dt;
-            if (time >= (double) delay)
+            if (run ((double) delay))
                 enter (Stage::attack);
             break;
         case Stage::attack:
         {
-            time += dt;
             const auto length = std::max (attack, minAttackSeconds);
-            if (last)
+            const auto ended = run ((double) length);
+            if (j == n)
                 value = attackValue (length);
-            if (time >= (double) length)
+            if (ended)
                 enter (hold > 0.0f ? Stage::hold : Stage::decay);
             break;
         }
         case Stage::hold:
             value = 1.0f;
-            time += dt;
-            if (time >= (double) hold)
+            if (run ((double) hold))
                 enter (Stage::decay);
             break;
         case Stage::decay:
         {
-            time += dt;
             const auto length = std::max (decay, minDecaySeconds);
-            const auto ends = time >= (double) length;
-            const auto restarts = ends && loop && gate;
-            if (last || restarts)
+            const auto ended = run ((double) length);
+            const auto restarts = ended && loop && gate;
+            if (j == n || restarts)
                 value = decayValue (length);
             if (restarts)
             {
                 attackFrom = value;
                 enter (Stage::attack);
             }
-            else if (ends)
+            else if (ended)
                 enter (Stage::sustain);
             break;
         }
@@ -89,19 +100,17 @@ void Envelope::advance (int n) noexcept
             return;
         case Stage::release:
         {
-            time += dt;
             const auto length = std::max (release, minReleaseSeconds);
-            // The release only falls, so a level below the floor at the end was below it wherever
-            // processSample would have ended it.
-            const auto level = time >= (double) length ? 0.0f : (last ? releaseValue (length) : 1.0f);
+            // The release only falls, so a level below the floor at the chunk's end was below it
+            // wherever sample steps would have ended it.
+            const auto level = run ((double) length) ? 0.0f : releaseValue (length);
             if (level < releaseFloor)
             {
                 stage = Stage::idle;
                 value = 0.0f;
                 return;
             }
-            if (last)
-                value = level;
+            value = level;
             break;
         }
         default:

@@ -9,8 +9,6 @@ namespace vesk
 {
 namespace
 {
-    constexpr int frameMask = Wavetable::frameLength - 1;
-
     // Salt bytes CE 11 05 of the random start phases.
     constexpr std::uint64_t randomPhaseSalt = 0x0511CE;
 } // namespace
@@ -40,30 +38,6 @@ int WavetableOsc::levelFor (double increment) noexcept
     return Wavetable::levelCount - 1;
 }
 
-float WavetableOsc::cubicRead (const float* frame, double readPhase) noexcept
-{
-    const auto x = readPhase * Wavetable::frameLength;
-    const auto i = (int) std::floor (x);
-    const auto t = (float) (x - i);
-    const auto ym1 = frame[(i - 1) & frameMask];
-    const auto y0 = frame[i & frameMask];
-    const auto y1 = frame[(i + 1) & frameMask];
-    const auto y2 = frame[(i + 2) & frameMask];
-    const auto c1 = 0.5f * (y1 - ym1);
-    const auto c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
-    const auto c3 = 0.5f * (y2 - ym1) + 1.5f * (y0 - y1);
-    return y0 + t * (c1 + t * (c2 + t * c3));
-}
-
-float WavetableOsc::linearRead (const float* frame, double readPhase) noexcept
-{
-    const auto x = readPhase * Wavetable::frameLength;
-    const auto i = (int) std::floor (x);
-    const auto t = (float) (x - i);
-    const auto y0 = frame[i & frameMask];
-    return y0 + t * (frame[(i + 1) & frameMask] - y0);
-}
-
 void WavetableOsc::render (float* left, float* right, int n, double increment, const Settings& settings) noexcept
 {
     if (table == nullptr || table->frameCount < 1 || !std::isfinite (increment))
@@ -77,22 +51,28 @@ void WavetableOsc::render (float* left, float* right, int n, double increment, c
     const auto& level = table->levels[(size_t) levelFor (increment)];
     const auto* frameA = level.data() + (size_t) a * Wavetable::frameLength;
     const auto* frameB = level.data() + (size_t) b * Wavetable::frameLength;
-    const auto read = settings.eco ? linearRead : cubicRead;
-
+    // The read is chosen once per chunk; each loop inlines its own.
     const auto gain = settings.level;
     auto& p = phase[0];
-    for (int j = 0; j < n; ++j)
+    const auto run = [&] (auto read)
     {
-        auto readPhase = p + (double) settings.phase;
-        readPhase -= std::floor (readPhase);
-        auto v = read (frameA, readPhase);
-        if (a != b)
-            v += (read (frameB, readPhase) - v) * t;
-        left[j] += v * gain;
-        right[j] += v * gain;
-        p += increment;
-        if (p >= 1.0)
-            p -= std::floor (p);
-    }
+        for (int j = 0; j < n; ++j)
+        {
+            auto readPhase = p + (double) settings.phase;
+            readPhase -= std::floor (readPhase);
+            auto v = read (frameA, readPhase);
+            if (a != b)
+                v += (read (frameB, readPhase) - v) * t;
+            left[j] += v * gain;
+            right[j] += v * gain;
+            p += increment;
+            if (p >= 1.0)
+                p -= std::floor (p);
+        }
+    };
+    if (settings.eco)
+        run ([] (const float* frame, double x) { return linearRead (frame, x); });
+    else
+        run ([] (const float* frame, double x) { return cubicRead (frame, x); });
 }
 } // namespace vesk

@@ -4,6 +4,7 @@
 #include "sources/Wavetable.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 namespace vesk
@@ -47,9 +48,32 @@ public:
     static int levelFor (double increment) noexcept;
 
     /** Catmull-Rom read of a 2048-sample frame at phase 0..1. */
-    static float cubicRead (const float* frame, double phase) noexcept;
+    static float cubicRead (const float* frame, double readPhase) noexcept
+    {
+        const auto x = readPhase * Wavetable::frameLength;
+        const auto i = (int) std::floor (x);
+        const auto t = (float) (x - i);
+        const auto ym1 = frame[(i - 1) & frameMask];
+        const auto y0 = frame[i & frameMask];
+        const auto y1 = frame[(i + 1) & frameMask];
+        const auto y2 = frame[(i + 2) & frameMask];
+        const auto c1 = 0.5f * (y1 - ym1);
+        const auto c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
+        const auto c3 = 0.5f * (y2 - ym1) + 1.5f * (y0 - y1);
+        return y0 + t * (c1 + t * (c2 + t * c3));
+    }
 
     /** Linear read of a 2048-sample frame at phase 0..1. */
-    static float linearRead (const float* frame, double phase) noexcept;
+    static float linearRead (const float* frame, double readPhase) noexcept
+    {
+        const auto x = readPhase * Wavetable::frameLength;
+        const auto i = (int) std::floor (x);
+        const auto t = (float) (x - i);
+        const auto y0 = frame[i & frameMask];
+        return y0 + t * (frame[(i + 1) & frameMask] - y0);
+    }
+
+private:
+    static constexpr int frameMask = Wavetable::frameLength - 1;
 };
 } // namespace vesk
