@@ -17,8 +17,6 @@
 
 namespace vesk
 {
-struct AnalogTables;
-
 class Voice
 {
 public:

@@ -390,12 +390,26 @@ TEST (Voice, LegatoStartKeepsTheEnvelopesAndRetriggerStartsFromTheCurrentLevel)
     const auto level = voice->env[0].value;
     ASSERT_EQ (stage, Stage::decay);
 
+    const auto lfoPhase = voice->lfo[0].phase;
+    const auto driftOffset = voice->driftOffset;
+    const auto randomValue = voice->randomValue;
     voice->noteOn (64, 0.5f, 2, 0, 1, false, s, 1, true);
     EXPECT_EQ (voice->env[0].stage, stage);
     EXPECT_EQ (voice->env[0].time, time);
     EXPECT_EQ (voice->note, 64);
+    // A continued note keeps its LFOs and drift; only the note's random value is drawn anew.
+    EXPECT_EQ (voice->lfo[0].phase, lfoPhase);
+    EXPECT_EQ (voice->driftOffset, driftOffset);
+    EXPECT_NE (voice->randomValue, randomValue);
 
-    voice->noteOn (65, 0.5f, 3, 0, 1, true, s, 1, false);
+    // "Clean Legato" continues a sounding note even when the start asks for no continuation.
+    s.monoClean = true;
+    voice->noteOn (62, 0.5f, 3, 0, 1, true, s, 1, false);
+    EXPECT_EQ (voice->lfo[0].phase, lfoPhase);
+    EXPECT_EQ (voice->driftOffset, driftOffset);
+    s.monoClean = false;
+
+    voice->noteOn (65, 0.5f, 4, 0, 1, true, s, 1, false);
     EXPECT_EQ (voice->env[0].stage, Stage::attack);
     EXPECT_EQ (voice->env[0].attackFrom, level);
     EXPECT_TRUE (voice->noteStarted);
