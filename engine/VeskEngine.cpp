@@ -3,6 +3,7 @@
 #include "sources/SeedHash.h"
 #include "sources/WavetableFactory.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -462,23 +463,46 @@ void VeskEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBuff
     fillFxSettings (rack, snapshot.quality, bpm);
     runEffects (buffer, rack);
 
-    publishDisplay();
+    publishDisplay (snapshot);
     updateGovernor (clockSeconds() - started, n, isOffline);
     blocksCompleted.store (blockIndex + 1);
 }
 
-void VeskEngine::publishDisplay() noexcept
+void VeskEngine::publishDisplay (const Voice::Snapshot& snapshot) noexcept
 {
     auto& frame = voiceDisplay.writeFrame();
     frame.sequence = ++displaySequence;
     frame.activeCount = 0;
+
+    // Oscillator 1's unison of this block, the same in every entry.
+    const auto unison = std::clamp (snapshot.osc[0].uniCount, 1, 255);
+    const auto unisonDetune = unison >= 2 ? snapshot.osc[0].uniDetune : 0.0f;
+
     float peak = 0.0f;
     for (size_t i = 0; i < voiceManager.voices.size(); ++i)
     {
+        auto& voice = voiceManager.voices[i];
         auto& entry = frame.voices[i];
-        entry = {};
-        entry.active = voiceManager.voices[i].isActive() ? 1 : 0;
+        entry.displayId = voice.displayId;
+        entry.active = voice.isActive() ? 1 : 0;
+        entry.displayNote = voice.displayNote;
+        entry.chordGlided = voice.chordGlided ? 1 : 0;
+        entry.noteStarted = voice.noteStarted ? 1 : 0;
+        entry.pitch = voice.shownPitch;
+        entry.originPitch =
+            std::abs (voice.targetPitch - voice.pitch) > 1.0e-6 ? voice.glideShownFrom : voice.shownPitch;
+        entry.level = std::clamp (voice.env[0].value * voice.ampVelScale, 0.0f, 1.0f);
+        entry.driveChangeDb = voice.driveEnergyIn > 1.0e-20
+                                  ? (float) (10.0 * std::log10 ((voice.driveEnergyOut + 1.0e-30) / voice.driveEnergyIn))
+                                  : 0.0f;
+        entry.unison = (std::uint8_t) unison;
+        entry.unisonDetune = unisonDetune;
         frame.activeCount += entry.active;
+
+        peak = std::max (peak, voice.drivePeak);
+        voice.drivePeak = 0.0f;
+        voice.driveEnergyIn = voice.driveEnergyOut = 0.0;
+        voice.noteStarted = false;
     }
     voiceDisplay.publish();
     peakVoiceLevel.store (peak, std::memory_order_relaxed);

@@ -129,7 +129,7 @@ public:
 private:
     void renderSegment (Voice::Snapshot& snapshot, juce::AudioBuffer<float>& buffer, int start, int end) noexcept;
     void runEffects (juce::AudioBuffer<float>& buffer, const FxRack::Settings& settings) noexcept;
-    void publishDisplay() noexcept;
+    void publishDisplay (const Voice::Snapshot& snapshot) noexcept;
 
     std::uint64_t routesPublishedAtBlock = 0; // blocksStarted when the current copy was published
     juce::AudioBuffer<float> chunkView;       // refers to the output buffer; never owns data

@@ -40,6 +40,9 @@ public:
     float aftertouch = 0.0f;
     int heldCount = 0;
 
+    std::uint64_t noteCounter = 0; // voice starts so far; never reset
+    std::uint64_t seed = 1;        // handed to every voice start; never changed
+
     bool gathering = false;  // a chord is being gathered and commits before the next render
     std::uint64_t clock = 0; // samples rendered since the last reset
 

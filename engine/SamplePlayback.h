@@ -1,0 +1,41 @@
+// Sample playback state of one voice oscillator: the user sample with its loop, crossfade and reverse.
+#pragma once
+
+#include "sources/SampleStore.h"
+
+#include <array>
+
+namespace vesk
+{
+struct SamplePlayback
+{
+    static constexpr int maxUnison = 16;
+    static constexpr double notStarted = -1.0, finished = -2.0;
+
+    std::array<double, maxUnison> position {}; // frames; notStarted or finished
+    double startFraction = 0.0;                // 0..1 of the sample, taken at note start
+    bool active = false;
+
+    /** Note start: every unison voice starts again at the start fraction on its first rendered sample. */
+    void start (double fraction) noexcept
+    {
+        position.fill (notStarted);
+        startFraction = fraction;
+        active = true;
+    }
+
+    // What the player needs of one chunk's oscillator settings.
+    struct Settings
+    {
+        float level = 1.0f;
+        bool reverse = false;
+        int loopMode = 0; // 0 Off, 1 Loop, 2 Crossfade Loop
+        float crossfade = 0.1f;
+    };
+
+    /** Adds n samples of the centre voice for a note of noteHz at the engine's sample rate. Silent without
+        data, for samples shorter than 16 frames, without a positive root or with a non-finite increment. */
+    void render (float* left, float* right, int n, const SampleData* sample, double noteHz, double sampleRate,
+                 const Settings& settings) noexcept;
+};
+} // namespace vesk

@@ -1,0 +1,328 @@
+// Voice: the work inside one control chunk: modulation sources, oscillators, sub and noise, filters and output.
+#include "engine/Voice.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vesk
+{
+namespace
+{
+    namespace mt = modtarget;
+
+    struct PanGains
+    {
+        float left, right;
+    };
+
+    // Full level on the near side, 1 - |position| on the far one.
+    PanGains panGains (float position) noexcept
+    {
+        return { position > 0.0f ? 1.0f - position : 1.0f, position < 0.0f ? 1.0f + position : 1.0f };
+    }
+
+    double semitonesToHz (double semitones) noexcept { return 440.0 * std::exp2 ((semitones - 69.0) / 12.0); }
+} // namespace
+
+void Voice::fillSources (const Snapshot& snapshot, ModMatrix::Sources& s) const noexcept
+{
+    s[(size_t) ModSource::none] = 0.0f;
+    for (size_t n = 0; n < 4; ++n)
+    {
+        s[(size_t) ModSource::env1 + n] = env[n].value * (1.0f - (1.0f - velocity) * snapshot.envVel[n]);
+        const auto fadeSeconds = snapshot.lfoFade[n];
+        const auto fade = fadeSeconds > 0.0f ? std::min (1.0f, (float) (noteTime / (double) fadeSeconds)) : 1.0f;
+        s[(size_t) ModSource::lfo1 + n] = lfo[n].value * fade;
+        s[(size_t) ModSource::macro1 + n] = snapshot.macro[n];
+    }
+    s[(size_t) ModSource::random] = randomValue;
+    s[(size_t) ModSource::chaos] = snapshot.chaos;
+    s[(size_t) ModSource::velocity] = velocity;
+    s[(size_t) ModSource::relVelocity] = releaseVelocity;
+    s[(size_t) ModSource::note] = std::clamp ((float) (note - 60) / 36.0f, -1.0f, 1.0f);
+    s[(size_t) ModSource::modWheel] = snapshot.modWheel;
+    s[(size_t) ModSource::pitchWheel] = snapshot.pitchWheel;
+    s[(size_t) ModSource::aftertouch] = std::max (polyPressure, snapshot.aftertouch);
+    s[(size_t) ModSource::mpePressure] = mpePressure;
+    s[(size_t) ModSource::mpeSlide] = slide;
+    s[(size_t) ModSource::mpeLift] = lift;
+    s[(size_t) ModSource::gateCount] = std::clamp ((float) snapshot.heldKeys * 0.125f, 0.0f, 1.0f);
+}
+
+void Voice::updateFilters (const Snapshot& snapshot, const ModMatrix::Sums& sums, double dc, double noteHz,
+                           std::array<FilterSlot::Settings, 2>& settings) noexcept
+{
+    const auto driftFactor = (float) std::exp2 ((double) snapshot.drift * dc * 0.3 / 1200.0 * 10.0);
+    for (size_t i = 0; i < 2; ++i)
+    {
+        auto& s = settings[i];
+        s = ModMatrix::filterSettings (snapshot.filter[i], sums, (int) i, snapshot.engine10Legacy);
+
+        // Per-chunk steps in cutoff and resonance would zipper; note start writes -1 to jump to the target.
+        auto& cutoff = smoothCutoff[i];
+        auto& reso = smoothReso[i];
+        cutoff = cutoff < 0.0f ? s.cutoff : cutoff + (s.cutoff - cutoff) * 0.25f;
+        reso = reso < 0.0f ? s.reso : reso + (s.reso - reso) * 0.25f;
+        s.cutoff = cutoff * driftFactor * filterFm[i];
+        s.reso = reso;
+
+        filter[i].update (s, noteHz, pitch, sampleRate);
+    }
+}
+
+void Voice::renderSources (const Snapshot& snapshot, const ModMatrix::Sums& sums, double voicePitch, double noteHz,
+                           double dc, Buses& buses, int len) noexcept
+{
+    const auto eco = snapshot.quality == 0;
+
+    // Oscillator k may use the outputs of the higher-numbered ones, so they render first.
+    for (int k = 2; k >= 0; --k)
+    {
+        const auto index = (size_t) k;
+        const auto osc = ModMatrix::oscSettings (snapshot.osc[index], sums, k, snapshot.engine10Legacy);
+        if (!osc.on || osc.level <= 0.0001f)
+            continue;
+
+        std::array<float, chunkLength> oscLeft {}, oscRight {};
+        const auto oscHz = semitonesToHz ((double) osc.pitch + voicePitch);
+        const auto increment = oscHz / sampleRate;
+        if (osc.engine == 0)
+        {
+            auto& wavetable = wavetableOsc[index];
+            if (osc.table != nullptr)
+                wavetable.table = osc.table;
+            WavetableOsc::Settings settings;
+            settings.uniCount = eco ? std::max (1, (osc.uniCount + 1) / 2) : osc.uniCount;
+            settings.uniDetune = osc.uniDetune;
+            settings.uniCurve = osc.uniCurve;
+            settings.uniSpread = osc.uniSpread;
+            settings.uniBlend = osc.uniBlend;
+            settings.uniSpreadMode = osc.uniSpreadMode;
+            settings.uniStack = osc.uniStack;
+            settings.wtPos = osc.wtPos;
+            settings.phase = osc.phase;
+            settings.wtWarpMode = osc.wtWarpMode;
+            settings.wtWarpAmt = osc.wtWarpAmt;
+            settings.level = osc.level;
+            settings.pan = osc.pan;
+            settings.eco = eco;
+            wavetable.render (oscLeft.data(), oscRight.data(), len, increment, settings);
+        }
+        else if (osc.engine == 1)
+        {
+            const auto pulseWidth = std::clamp (osc.anaPw + (float) (dc * 0.002) * snapshot.drift, 0.01f, 0.99f);
+            analogOsc[index].render (oscLeft.data(), oscRight.data(), len, increment, osc.level, osc.phase,
+                                     osc.anaShape, pulseWidth);
+        }
+        else if (osc.engine == 2)
+        {
+            SamplePlayback::Settings settings;
+            settings.level = osc.level;
+            settings.reverse = osc.smpReverse;
+            settings.loopMode = osc.smpLoop;
+            settings.crossfade = osc.smpXfade;
+            sampleState[index].render (oscLeft.data(), oscRight.data(), len, osc.sample, oscHz, sampleRate, settings);
+        }
+
+        const auto source = osc.fmSource - 1;
+        if (osc.ringOn && source > k && source < 3)
+        {
+            const auto& sourceMono = buses.oscMono[(size_t) source];
+            for (int j = 0; j < len; ++j)
+            {
+                oscLeft[(size_t) j] *= sourceMono[(size_t) j];
+                oscRight[(size_t) j] *= sourceMono[(size_t) j];
+            }
+        }
+
+        auto& mono = buses.oscMono[index];
+        for (int j = 0; j < len; ++j)
+            mono[(size_t) j] = (oscLeft[(size_t) j] + oscRight[(size_t) j]) * 0.5f;
+
+        const auto gains = panGains (osc.pan);
+        const auto addInto = [&] (std::array<float, chunkLength>& busLeft, std::array<float, chunkLength>& busRight)
+        {
+            for (int j = 0; j < len; ++j)
+            {
+                busLeft[(size_t) j] += oscLeft[(size_t) j] * gains.left;
+                busRight[(size_t) j] += oscRight[(size_t) j] * gains.right;
+            }
+        };
+        switch (osc.route)
+        {
+        case 1:
+            addInto (buses.filter2Left, buses.filter2Right);
+            break;
+        case 2:
+            addInto (buses.filter1Left, buses.filter1Right);
+            addInto (buses.filter2Left, buses.filter2Right);
+            break;
+        case 3:
+            addInto (buses.directLeft, buses.directRight);
+            break;
+        default:
+            addInto (buses.filter1Left, buses.filter1Right);
+            break;
+        }
+    }
+
+    if (snapshot.subOn)
+    {
+        const auto level = std::clamp (snapshot.subLevel + sums[mt::subLevel], 0.0f, 1.0f);
+        if (level > 0.0001f)
+        {
+            const auto increment = (noteHz / sampleRate) / (snapshot.subOct >= 2 ? 4.0 : 2.0);
+            SubNoise::renderSub (subPhase, subTables, snapshot.subWave, increment, level, buses.filter1Left.data(),
+                                 buses.filter1Right.data(), len);
+        }
+    }
+
+    if (snapshot.noiseOn)
+    {
+        const auto level = std::clamp (snapshot.noiseLevel + sums[mt::noiseLevel], 0.0f, 1.0f);
+        const auto colour = std::clamp (snapshot.noiseColor + sums[mt::noiseColor], -1.0f, 1.0f);
+        if (level > 0.0001f)
+        {
+            const auto filtered = snapshot.noiseFiltType != 0;
+            if (filtered)
+                noiseFilter.setCoefficients (snapshot.noiseFiltType,
+                                             snapshot.noiseKeytrack ? 8.0 * noteHz : (double) snapshot.noiseFiltFreq,
+                                             sampleRate);
+            SubNoise::renderNoise (noiseRng, noiseLow, noisePrev, noiseFilter, filtered, colour, level,
+                                   buses.filter1Left.data(), buses.filter1Right.data(), len);
+        }
+    }
+}
+
+void Voice::filterBuses (const Snapshot& snapshot, const std::array<FilterSlot::Settings, 2>& settings, Buses& buses,
+                         int len) noexcept
+{
+    // Filter FM follows the source oscillator's mean output of this chunk, one chunk late.
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const auto& slot = snapshot.filter[i];
+        filterFm[i] = 1.0f;
+        if (slot.oscFmSource >= 1 && slot.oscFmSource <= 3 && slot.oscFmAmt > 0.0001f)
+        {
+            const auto& mono = buses.oscMono[(size_t) slot.oscFmSource - 1];
+            float sum = 0.0f;
+            for (int j = 0; j < len; ++j)
+                sum += mono[(size_t) j];
+            const auto mean = sum / (float) len;
+            filterFm[i] = std::clamp (std::exp2 (4.0f * slot.oscFmAmt * mean), 0.125f, 8.0f);
+        }
+    }
+
+    auto* l1 = buses.filter1Left.data();
+    auto* r1 = buses.filter1Right.data();
+    auto* l2 = buses.filter2Left.data();
+    auto* r2 = buses.filter2Right.data();
+    auto* outLeft = buses.directLeft.data();
+    auto* outRight = buses.directRight.data();
+
+    filter[0].processBlock (l1, r1, len, settings[0]);
+    if (snapshot.fltRouting == 1 || snapshot.fltRouting == 2)
+    {
+        filter[1].processBlock (l2, r2, len, settings[1]);
+        if (snapshot.fltRouting == 1)
+        {
+            for (int j = 0; j < len; ++j)
+            {
+                outLeft[j] += l1[j] + l2[j];
+                outRight[j] += r1[j] + r2[j];
+            }
+            return;
+        }
+        // Filter 1 sits on the left and filter 2 on the right; the balance spreads each into the other side.
+        const auto balance = snapshot.fltBalance;
+        const auto gainLeft = std::clamp (0.5f + 0.5f * balance, 0.0f, 1.0f);
+        const auto gainRight = std::clamp (0.5f - 0.5f * balance, 0.0f, 1.0f);
+        for (int j = 0; j < len; ++j)
+        {
+            outLeft[j] += l1[j] + gainLeft * l2[j];
+            outRight[j] += gainRight * r1[j] + r2[j];
+        }
+        return;
+    }
+
+    // Serial, and any unknown routing.
+    for (int j = 0; j < len; ++j)
+    {
+        l2[j] += l1[j];
+        r2[j] += r1[j];
+    }
+    filter[1].processBlock (l2, r2, len, settings[1]);
+    for (int j = 0; j < len; ++j)
+    {
+        outLeft[j] += l2[j];
+        outRight[j] += r2[j];
+    }
+}
+
+float Voice::output (const Snapshot& snapshot, const ModMatrix::Sums& sums, float* voiceLeft, float* voiceRight,
+                     float* left, float* right, int len) noexcept
+{
+    const auto fadeGainStep = [this]
+    {
+        if (!stealFading)
+            return 1.0f;
+        const auto g = std::max (fadeGain, 0.0f);
+        fadeGain -= fadeStep;
+        return g;
+    };
+
+    if (!snapshot.drive.on)
+    {
+        for (int j = 0; j < len; ++j)
+        {
+            const auto e = env[0].processSample() * ampVelScale;
+            const auto g = e * fadeGainStep();
+            left[j] += voiceLeft[j] * g;
+            right[j] += voiceRight[j] * g;
+        }
+        return 0.0f;
+    }
+
+    // The drive hears the note's actual level, so the envelope goes in before it.
+    double energyIn = 0.0;
+    auto peakIn = drivePeak;
+    for (int j = 0; j < len; ++j)
+    {
+        const auto e = env[0].processSample() * ampVelScale;
+        voiceLeft[j] *= e;
+        voiceRight[j] *= e;
+        peakIn = std::max ({ peakIn, std::abs (voiceLeft[j]), std::abs (voiceRight[j]) });
+        energyIn += (double) voiceLeft[j] * voiceLeft[j] + (double) voiceRight[j] * voiceRight[j];
+    }
+    drivePeak = peakIn;
+    driveEnergyIn += energyIn;
+
+    const auto settings = ModMatrix::driveSettings (snapshot.drive, sums);
+    drive.process (voiceLeft, voiceRight, len, settings, snapshot.quality);
+
+    double energyOut = 0.0;
+    for (int j = 0; j < len; ++j)
+        energyOut += (double) voiceLeft[j] * voiceLeft[j] + (double) voiceRight[j] * voiceRight[j];
+    driveEnergyOut += energyOut;
+
+    float peak = 0.0f;
+    if (stealFading || driveTail)
+    {
+        for (int j = 0; j < len; ++j)
+        {
+            peak = std::max ({ peak, std::abs (voiceLeft[j]), std::abs (voiceRight[j]) });
+            const auto g = fadeGainStep();
+            left[j] += voiceLeft[j] * g;
+            right[j] += voiceRight[j] * g;
+        }
+        return peak;
+    }
+
+    for (int j = 0; j < len; ++j)
+    {
+        left[j] += voiceLeft[j];
+        right[j] += voiceRight[j];
+    }
+    return peak;
+}
+} // namespace vesk

@@ -1,0 +1,79 @@
+// The wavetable oscillator of one voice oscillator: its unison phases and the table it plays.
+#pragma once
+
+#include "sources/Wavetable.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+namespace vesk
+{
+class WavetableOsc
+{
+public:
+    static constexpr int maxUnison = 16;
+
+    // The modulated settings of one chunk.
+    struct Settings
+    {
+        int uniCount = 1;
+        float uniDetune = 0.0f; // cents
+        int uniCurve = 0;
+        float uniSpread = 0.0f;
+        float uniBlend = 1.0f;
+        int uniSpreadMode = 0;
+        int uniStack = 0;
+        float wtPos = 0.0f;
+        float phase = 0.0f;
+        int wtWarpMode = 0;
+        float wtWarpAmt = 0.0f;
+        float level = 1.0f;
+        float pan = 0.0f;
+        bool eco = false;
+    };
+
+    const Wavetable* table = nullptr;
+    std::array<double, maxUnison> phase {};
+    std::array<double, maxUnison> syncPhase {};
+
+    /** Note start by retrigger mode: 0 Free keeps the phases, 1 Retrig zeroes them, 2 Random draws each
+        unison phase from seed. */
+    void noteOn (int mode, std::uint64_t seed) noexcept;
+
+    /** Adds n samples at increment cycles per sample into left and right (the centre voice only). */
+    void render (float* left, float* right, int n, double increment, const Settings& settings) noexcept;
+
+    /** Band-limited level of the table for an increment in cycles per sample: 0 keeps every harmonic. */
+    static int levelFor (double increment) noexcept;
+
+    /** Catmull-Rom read of a 2048-sample frame at phase 0..1. */
+    static float cubicRead (const float* frame, double readPhase) noexcept
+    {
+        const auto x = readPhase * Wavetable::frameLength;
+        const auto i = (int) std::floor (x);
+        const auto t = (float) (x - i);
+        const auto ym1 = frame[(i - 1) & frameMask];
+        const auto y0 = frame[i & frameMask];
+        const auto y1 = frame[(i + 1) & frameMask];
+        const auto y2 = frame[(i + 2) & frameMask];
+        const auto c1 = 0.5f * (y1 - ym1);
+        const auto c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
+        const auto c3 = 0.5f * (y2 - ym1) + 1.5f * (y0 - y1);
+        return y0 + t * (c1 + t * (c2 + t * c3));
+    }
+
+    /** Linear read of a 2048-sample frame at phase 0..1. */
+    static float linearRead (const float* frame, double readPhase) noexcept
+    {
+        const auto x = readPhase * Wavetable::frameLength;
+        const auto i = (int) std::floor (x);
+        const auto t = (float) (x - i);
+        const auto y0 = frame[i & frameMask];
+        return y0 + t * (frame[(i + 1) & frameMask] - y0);
+    }
+
+private:
+    static constexpr int frameMask = Wavetable::frameLength - 1;
+};
+} // namespace vesk
