@@ -1,4 +1,5 @@
 // Voice: the work inside one control chunk: modulation sources, oscillators, sub and noise, filters and output.
+#include "engine/FilterRouting.h"
 #include "engine/Voice.h"
 
 #include <algorithm>
@@ -201,62 +202,23 @@ void Voice::filterBuses (const Snapshot& snapshot, const std::array<FilterSlot::
     for (size_t i = 0; i < 2; ++i)
     {
         const auto& slot = snapshot.filter[i];
-        filterFm[i] = 1.0f;
-        if (slot.oscFmSource >= 1 && slot.oscFmSource <= 3 && slot.oscFmAmt > 0.0001f)
+        float mean = 0.0f;
+        if (slot.oscFmSource >= 1 && slot.oscFmSource <= 3)
         {
             const auto& mono = buses.oscMono[(size_t) slot.oscFmSource - 1];
             float sum = 0.0f;
             for (int j = 0; j < len; ++j)
                 sum += mono[(size_t) j];
-            const auto mean = sum / (float) len;
-            filterFm[i] = std::clamp (std::exp2 (4.0f * slot.oscFmAmt * mean), 0.125f, 8.0f);
+            mean = sum / (float) len;
         }
+        filterFm[i] = FilterRouting::fmFactor (slot.oscFmSource, slot.oscFmAmt, mean);
     }
 
-    auto* l1 = buses.filter1Left.data();
-    auto* r1 = buses.filter1Right.data();
-    auto* l2 = buses.filter2Left.data();
-    auto* r2 = buses.filter2Right.data();
-    auto* outLeft = buses.directLeft.data();
-    auto* outRight = buses.directRight.data();
-
-    filter[0].processBlock (l1, r1, len, settings[0]);
-    if (snapshot.fltRouting == 1 || snapshot.fltRouting == 2)
-    {
-        filter[1].processBlock (l2, r2, len, settings[1]);
-        if (snapshot.fltRouting == 1)
-        {
-            for (int j = 0; j < len; ++j)
-            {
-                outLeft[j] += l1[j] + l2[j];
-                outRight[j] += r1[j] + r2[j];
-            }
-            return;
-        }
-        // Filter 1 sits on the left and filter 2 on the right; the balance spreads each into the other side.
-        const auto balance = snapshot.fltBalance;
-        const auto gainLeft = std::clamp (0.5f + 0.5f * balance, 0.0f, 1.0f);
-        const auto gainRight = std::clamp (0.5f - 0.5f * balance, 0.0f, 1.0f);
-        for (int j = 0; j < len; ++j)
-        {
-            outLeft[j] += l1[j] + gainLeft * l2[j];
-            outRight[j] += gainRight * r1[j] + r2[j];
-        }
-        return;
-    }
-
-    // Serial, and any unknown routing.
-    for (int j = 0; j < len; ++j)
-    {
-        l2[j] += l1[j];
-        r2[j] += r1[j];
-    }
-    filter[1].processBlock (l2, r2, len, settings[1]);
-    for (int j = 0; j < len; ++j)
-    {
-        outLeft[j] += l2[j];
-        outRight[j] += r2[j];
-    }
+    // The direct bus is both an input and the output: the filtered buses are added onto it in place.
+    const FilterRouting::Buses routed { buses.filter1Left.data(),  buses.filter1Right.data(), buses.filter2Left.data(),
+                                        buses.filter2Right.data(), buses.directLeft.data(),   buses.directRight.data() };
+    FilterRouting::process (snapshot.fltRouting, snapshot.fltBalance, filter[0], settings[0], filter[1], settings[1],
+                            routed, buses.directLeft.data(), buses.directRight.data(), len);
 }
 
 float Voice::output (const Snapshot& snapshot, const ModMatrix::Sums& sums, float* voiceLeft, float* voiceRight,
