@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/VoiceSnapshot.h"
+#include "fx/TempoDivisions.h"
 
 #include <array>
 #include <cstdint>
@@ -10,11 +11,8 @@ namespace vesk
 {
 struct Lfo
 {
-    /** Length in quarter-note beats of tempo division 0..15 ("8/1" = 32 down to "1/64" = 0.0625). The
-        dotted entries are 0.75 × their plain value, which factory sounds were voiced with. */
-    static constexpr std::array<double, 16> divBeats { 32.0,   16.0,      8.0,   4.0,   2.0,       1.5,
-                                                       1.0,    2.0 / 3.0, 0.5,   0.375, 1.0 / 3.0, 0.25,
-                                                       0.1875, 1.0 / 6.0, 0.125, 0.0625 };
+    /** Length in quarter-note beats of tempo division 0..15; shared with the arpeggiator and the delay. */
+    static constexpr const std::array<double, 16>& divBeats = tempoDivisionBeats;
 
     struct Shape
     {
