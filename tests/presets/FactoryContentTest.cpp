@@ -1,7 +1,9 @@
 // The committed bank and catalogue files: made by the generator from their sources, and using only what the
 // instrument knows.
 #include "TempHome.h"
+#include "presets/Catalog.h"
 #include "presets/FactoryBank.h"
+#include "presets/Library.h"
 #include "processor/VeskAudioProcessor.h"
 #include "tools/presetgen/PresetSources.h"
 
@@ -108,4 +110,37 @@ TEST (FactoryContent, EveryPresetUsesOnlyKnownParametersRoutesAndTables)
         const auto problems = vesk::presetgen::referenceProblems (*entry.element, vocabulary);
         EXPECT_TRUE (problems.isEmpty()) << problems.joinIntoString ("\n");
     }
+}
+
+TEST (FactoryContent, CatalogueDescribesEveryFactoryPresetWithRanksWithoutGaps)
+{
+    const auto& catalog = vesk::ui::library::Catalog::shared();
+    const auto& list = FactoryBank::browsable();
+    EXPECT_EQ (catalog.entries.size(), list.size());
+    EXPECT_EQ (catalog.featured[0], "|Slow Pour");
+    EXPECT_EQ (catalog.tags.size(), 16);
+    std::map<juce::String, std::vector<int>> ranks;
+    for (const auto& entry : list)
+    {
+        SCOPED_TRACE (entry.name);
+        const auto found = catalog.entries.find (vesk::ui::library::Catalog::keyOf ({}, entry.name));
+        ASSERT_NE (found, catalog.entries.end());
+        const auto& record = found->second;
+        EXPECT_TRUE (vesk::ui::library::types().contains (record.type));
+        EXPECT_TRUE (record.tags.size() >= 1 && record.tags.size() <= 4);
+        for (const auto& tag : record.tags)
+            EXPECT_TRUE (catalog.tags.contains (tag));
+        EXPECT_TRUE (record.desc.isNotEmpty() && record.desc.length() <= 40);
+        EXPECT_EQ (record.group, entry.tag == "Legacy Bass" ? "legacy" : "factory");
+        ranks[record.type].push_back (record.rank);
+    }
+    for (auto& [type, ranksOfType] : ranks)
+    {
+        SCOPED_TRACE (type);
+        std::sort (ranksOfType.begin(), ranksOfType.end());
+        for (size_t i = 0; i < ranksOfType.size(); ++i)
+            EXPECT_EQ (ranksOfType[i], (int) i + 1);
+    }
+    for (const auto& key : catalog.featured)
+        EXPECT_TRUE (catalog.entries.count (key) > 0) << key;
 }
