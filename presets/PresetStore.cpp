@@ -6,6 +6,7 @@
 #include "processor/VeskAudioProcessor.h"
 
 #include <filesystem>
+#include <set>
 #include <sys/stat.h>
 
 namespace vesk::ui
@@ -95,7 +96,7 @@ juce::Array<juce::File> PresetStore::list()
 {
     directory();
     juce::Array<juce::File> files;
-    juce::StringArray takenNames;
+    std::set<juce::String> takenNames; // lower-cased: a list searched per file costs quadratic time
     for (const auto& folder : directories())
     {
         if (!folder.isDirectory())
@@ -109,10 +110,8 @@ juce::Array<juce::File> PresetStore::list()
                    { return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0; });
         for (const auto& file : inFolder)
         {
-            if (takenNames.contains (file.getFileName(), true))
-                continue;
-            takenNames.add (file.getFileName());
-            files.add (file);
+            if (takenNames.insert (file.getFileName().toLowerCase()).second)
+                files.add (file);
         }
     }
     std::sort (files.begin(), files.end(),
