@@ -41,9 +41,7 @@ namespace
     // miss a pack rewritten within the same second.
     FileStatus statusOf (const juce::File& file)
     {
-        struct stat info
-        {
-        };
+        struct stat info = {};
         if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
             return {};
 #if defined(__APPLE__)

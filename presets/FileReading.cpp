@@ -14,9 +14,7 @@ bool readRegularFile (const juce::File& file, juce::MemoryBlock& bytes, juce::in
     const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct stat info
-    {
-    };
+    struct stat info = {};
     const auto size = ::fstat (fd, &info) == 0 ? (juce::int64) info.st_size : (juce::int64) -1;
     bool isGood = S_ISREG (info.st_mode) && size >= 0 && size <= maxBytes && (expectedSize < 0 || size == expectedSize);
     if (isGood)

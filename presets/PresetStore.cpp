@@ -33,9 +33,7 @@ namespace
     // Any entry at all, a dangling link included: the framework's exists() follows links.
     bool pathIsTaken (const juce::File& file)
     {
-        struct stat info
-        {
-        };
+        struct stat info = {};
         return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0;
     }
 

@@ -241,9 +241,7 @@ TEST (PackScan, RescansOnlyWhenThePackFilesChange)
     EXPECT_EQ (bank.packs[0].get(), first);
 
     // A new modification time alone: the same bytes, one millisecond later.
-    struct stat info
-    {
-    };
+    struct stat info = {};
     ::stat (file.getFullPathName().toRawUTF8(), &info);
     struct timespec times[2] = { info.st_atim, info.st_mtim };
     times[1].tv_nsec = (times[1].tv_nsec + 1000000) % 1000000000;
