@@ -1,53 +1,69 @@
-// Factory banks: parsing of the embedded bank files.
+// Factory banks: parsing of the embedded bank files and the merged factory list.
 #include "presets/FactoryBank.h"
+#include "presets/LeadingInt.h"
 
 #include <BinaryData.h>
 
 namespace vesk::ui
 {
-namespace
+FactoryBank::Bank::Bank (const void* data, std::size_t size)
 {
-juce::String resourceText (const char* resourceName)
-{
-    int size = 0;
-    const auto* data = BinaryData::getNamedResource (resourceName, size);
-    if (data == nullptr || size <= 0)
-        return {};
-    return juce::String::fromUTF8 (data, size);
-}
-} // namespace
+    if (data == nullptr || size == 0 || *static_cast<const char*> (data) == 0)
+        return;
 
-FactoryBank FactoryBank::parse (const juce::String& text)
-{
-    FactoryBank bank;
-    bank.document = juce::parseXML (text);
-    if (bank.document == nullptr || ! bank.document->hasTagNameIgnoringNamespace ("VESKBANK"))
-    {
-        bank.document.reset();
-        return bank;
-    }
-    for (auto* child : bank.document->getChildIterator())
+    // The framework's parser loads no external DTD unless it is given an input source.
+    document =
+        juce::XmlDocument (juce::String::fromUTF8 (static_cast<const char*> (data), (int) size)).getDocumentElement();
+    if (document == nullptr)
+        return;
+
+    for (const auto* child : document->getChildIterator())
         if (child->getTagName().equalsIgnoreCase ("VESKPRESET"))
-            bank.list.push_back ({ child->getStringAttribute ("presetName"), child });
+            entries.push_back ({ child->getStringAttribute ("presetName"), child->getStringAttribute ("presetTag"),
+                                 leadingInt (child->getStringAttribute ("mpe")) != 0, child });
+}
+
+const FactoryBank::Bank& FactoryBank::entries()
+{
+    static const Bank bank (BinaryData::factorybank_xml, (std::size_t) BinaryData::factorybank_xmlSize);
     return bank;
 }
 
-const std::vector<FactoryBank::Entry>& FactoryBank::entries()
+const FactoryBank::Bank& FactoryBank::additions()
 {
-    static const FactoryBank bank = parse (resourceText ("factorybank_xml"));
-    return bank.list;
+    static const Bank bank (BinaryData::factoryadditions_xml, (std::size_t) BinaryData::factoryadditions_xmlSize);
+    return bank;
 }
 
-const std::vector<FactoryBank::Entry>& FactoryBank::additions()
+std::vector<FactoryBank::Entry> FactoryBank::merge (const Bank& main, const Bank& additionsBank)
 {
-    static const FactoryBank bank = parse (resourceText ("factoryadditions_xml"));
-    return bank.list;
+    const auto additionsHoldBasses = std::any_of (additionsBank.begin(), additionsBank.end(),
+                                                  [] (const Entry& entry) { return entry.tag == "Bass"; });
+    std::vector<Entry> list;
+    list.reserve (main.size() + additionsBank.size());
+    for (const auto& entry : main)
+    {
+        list.push_back (entry);
+        if (additionsHoldBasses && entry.tag == "Bass")
+            list.back().tag = "Legacy Bass";
+    }
+    list.insert (list.end(), additionsBank.begin(), additionsBank.end());
+    return list;
 }
+
+const std::vector<FactoryBank::Entry>& FactoryBank::browsable()
+{
+    static const std::vector<Entry> list = []
+    {
+        const auto& additionsBank = additions();
+        return merge (entries(), additionsBank);
+    }();
+    return list;
+}
+
 const juce::XmlElement* FactoryBank::findByName (const juce::String& name)
 {
-    const auto& additionsBank = additions();
-    const auto& mainBank = entries();
-    for (const auto* bank : { &additionsBank, &mainBank })
+    for (const auto* bank : { &additions(), &entries() })
         for (const auto& entry : *bank)
             if (entry.name == name && entry.element != nullptr)
                 return entry.element;

@@ -1,22 +1,127 @@
-// User preset store.
+// User preset store: folders, listing, loading and publishing new preset files.
 #include "presets/PresetStore.h"
+#include "presets/ExpansionBank.h"
+#include "presets/FileReading.h"
+#include "presets/XmlScan.h"
 #include "processor/VeskAudioProcessor.h"
+
+#include <filesystem>
+#include <set>
+#include <sys/stat.h>
 
 namespace vesk::ui
 {
 namespace
 {
-const juce::StringArray& soundTypes()
-{
-    static const juce::StringArray seven { "Bass", "808", "Lead", "Pad", "Keys", "Pluck", "FX" };
-    return seven;
-}
+    constexpr int nameLimit = 80;
+    const char* const folderSuffix = "/Library/Tolmar Audio/Vesk/Presets";
+
+    const char* const messageNoName = "Enter a patch name.";
+    const char* const messageBadName = "Use a name of up to 80 characters without file-path characters.";
+    const char* const messageNoFolder = "The user preset folder is not writable.";
+    const char* const messageTaken = "A user patch already has this name. Choose another name.";
+    const char* const messageNoState = "The current patch could not be saved.";
+    const char* const messageNoWrite = "Could not write the user patch. Check the folder and available space.";
+    const char* const messageNoPublish =
+        "Could not publish the user patch. Check the preset folder supports saving new files.";
+
+    bool isPresetFileName (const juce::String& fileName)
+    {
+        return fileName.endsWithIgnoreCase (PresetStore::fileExtension);
+    }
+
+    // Any entry at all, a dangling link included: the framework's exists() follows links.
+    bool pathIsTaken (const juce::File& file)
+    {
+        struct stat info = {};
+        return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0;
+    }
+
+    bool isLegalName (const juce::String& name)
+    {
+        if (name.length() > nameLimit || name == "." || name == "..")
+            return false;
+        for (auto p = name.getCharPointer(); !p.isEmpty();)
+        {
+            const auto c = p.getAndAdvance();
+            if (c < 32 || c == 127 || juce::CharPointer_ASCII ("\"#@,;:<>*^|?\\/").indexOf (c) >= 0)
+                return false;
+        }
+        return true;
+    }
+
+    // On a case-sensitive volume "Pad" and "pad" could both be saved, and the listing would then show only
+    // one of them; every preset folder is therefore searched ignoring case.
+    bool nameIsTakenIgnoringCase (const juce::String& fileName)
+    {
+        for (const auto& folder : PresetStore::directories())
+            if (folder.isDirectory())
+                for (const auto& entry :
+                     juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+                    if (entry.getFile().getFileName().equalsIgnoreCase (fileName))
+                        return true;
+        return false;
+    }
 } // namespace
+
+juce::Array<juce::File> PresetStore::directories()
+{
+    auto folders = ExpansionBank::underHomes (folderSuffix);
+    if (folders.isEmpty())
+        folders.add (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                         .getChildFile ("Tolmar Audio")
+                         .getChildFile ("Vesk")
+                         .getChildFile ("Presets"));
+    return folders;
+}
+
+juce::File PresetStore::directory()
+{
+    const auto candidates = directories();
+    for (const auto& candidate : candidates)
+    {
+        if (candidate.getFullPathName().isEmpty())
+            continue;
+        if (!candidate.isDirectory() && candidate.createDirectory().failed())
+            continue;
+        if (candidate.hasWriteAccess())
+            return candidate;
+    }
+    return candidates.getFirst();
+}
+
+juce::Array<juce::File> PresetStore::list()
+{
+    directory();
+    juce::Array<juce::File> files;
+    std::set<juce::String> takenNames; // lower-cased: a list searched per file costs quadratic time
+    for (const auto& folder : directories())
+    {
+        if (!folder.isDirectory())
+            continue;
+        juce::Array<juce::File> inFolder;
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
+            if (isPresetFileName (entry.getFile().getFileName()))
+                inFolder.add (entry.getFile());
+        std::sort (inFolder.begin(), inFolder.end(),
+                   [] (const juce::File& a, const juce::File& b)
+                   { return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0; });
+        for (const auto& file : inFolder)
+        {
+            if (takenNames.insert (file.getFileName().toLowerCase()).second)
+                files.add (file);
+        }
+    }
+    std::sort (files.begin(), files.end(),
+               [] (const juce::File& a, const juce::File& b)
+               { return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0; });
+    return files;
+}
 
 void PresetStore::load (VeskAudioProcessor& processor, const juce::File& file)
 {
-    const auto root = juce::XmlDocument (file).getDocumentElement();
-    if (root == nullptr || ! root->getTagName().equalsIgnoreCase ("VESK"))
+    const auto root = XmlScan::parseSafely (readRegularFileAsText (file, fileByteLimit));
+    if (root == nullptr || !root->getTagName().equalsIgnoreCase ("VESK"))
         return;
 
     juce::MemoryBlock block;
@@ -31,22 +136,76 @@ void PresetStore::load (VeskAudioProcessor& processor, const juce::File& file)
 std::unique_ptr<juce::XmlElement> PresetStore::presetDocument (VeskAudioProcessor& processor, const juce::String& name,
                                                                const juce::String& type)
 {
+    static const juce::StringArray seven { "Bass", "808", "Lead", "Pad", "Keys", "Pluck", "FX" };
+
     juce::MemoryBlock block;
     processor.getStateInformation (block);
     auto document = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
     if (document == nullptr)
         return nullptr;
 
+    const auto treeType = processor.parameterTree.state.getType().toString();
     for (auto* child : document->getChildIterator())
-        if (child->getTagName().equalsIgnoreCase (processor.parameterTree.state.getType().toString()))
+        if (child->getTagName().equalsIgnoreCase (treeType))
         {
             child->removeAttribute ("patchPack");
             break;
         }
     document->setAttribute ("presetName", name);
     document->setAttribute ("presetTag", type);
-    if (soundTypes().contains (type))
+    if (seven.contains (type))
         document->setAttribute ("presetType", type);
     return document;
+}
+
+juce::Result PresetStore::save (VeskAudioProcessor& processor, const juce::String& givenName, const juce::String& type)
+{
+    const auto name = givenName.trim();
+    if (name.isEmpty())
+        return juce::Result::fail (messageNoName);
+    if (!isLegalName (name))
+        return juce::Result::fail (messageBadName);
+
+    const auto folder = directory();
+    if (folder.getFullPathName().isEmpty() || !folder.isDirectory())
+        return juce::Result::fail (messageNoFolder);
+
+    const auto fileName = name + fileExtension;
+    // Joined by hand: the framework reads a child name that starts with "~" as a home-relative path, which
+    // would put "~name.veskpreset" in the working folder instead of the preset folder.
+    const juce::File target (folder.getFullPathName() + juce::File::getSeparatorString() + fileName);
+    if (target.getParentDirectory() != folder)
+        return juce::Result::fail (messageBadName);
+    if (pathIsTaken (target) || nameIsTakenIgnoringCase (fileName))
+        return juce::Result::fail (messageTaken);
+
+    const auto document = presetDocument (processor, name, type);
+    if (document == nullptr)
+        return juce::Result::fail (messageNoState);
+
+    // A visible sibling "<name>_temp<hex>.veskpreset", deleted whatever happens below.
+    const juce::TemporaryFile temporary (target);
+    {
+        juce::FileOutputStream out (temporary.getFile());
+        // A stream opened on an existing file appends to it; only a fresh file will do.
+        if (!out.openedOk() || out.getPosition() != 0)
+            return juce::Result::fail (messageNoWrite);
+        document->writeTo (out, {});
+        out.flush();
+        if (out.getStatus().failed())
+            return juce::Result::fail (messageNoWrite);
+    }
+
+    // A hard link is never made over an existing entry: the name is either published complete or not at all.
+    std::error_code error;
+    std::filesystem::create_hard_link (temporary.getFile().getFullPathName().toStdString(),
+                                       target.getFullPathName().toStdString(), error);
+    if (error)
+        return juce::Result::fail (pathIsTaken (target) ? messageTaken : messageNoPublish);
+
+    auto state = processor.parameterTree.state;
+    state.setProperty ("patchName", name, nullptr);
+    state.removeProperty ("patchPack", nullptr);
+    return juce::Result::ok();
 }
 } // namespace vesk::ui

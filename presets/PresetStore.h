@@ -9,14 +9,35 @@ class VeskAudioProcessor;
 
 namespace vesk::ui
 {
+/** No state: every call asks the file system again. Message thread. */
 class PresetStore
 {
 public:
     static constexpr const char* fileExtension = ".veskpreset";
 
-    /** Applies a user preset file as the whole plug-in state, then names the patch after the file.
-        A file that does not parse, or whose root is not "VESK", changes nothing. */
+    /** Larger files are not read: a state document with three embedded samples stays far below this. */
+    static constexpr juce::int64 fileByteLimit = 256 * 1024 * 1024;
+
+    /** The preset folder candidates, in order: under the account home, under "HOME", or else the framework's
+        user application data folder + "Tolmar Audio/Vesk/Presets". Never empty. */
+    static juce::Array<juce::File> directories();
+
+    /** The first candidate that exists or can be created and is writable, else the first candidate. May
+        create that folder and its parents. */
+    static juce::File directory();
+
+    /** Every user preset file of the candidate folders; a name taken by an earlier folder (ignoring case)
+        hides later ones. Sorted by full path ignoring case. Creates the writable folder when missing. */
+    static juce::Array<juce::File> list();
+
+    /** Applies a user preset file as the whole plug-in state, then names the patch after the file. A file
+        that is gone, does not parse or whose root is not "VESK" changes nothing. */
     static void load (VeskAudioProcessor& processor, const juce::File& file);
+
+    /** Writes the current state as a new user preset named `name` (trimmed) and renames the patch. Never
+        overwrites: the file is published by a hard link, so of two saves of one name exactly one wins.
+        Fails with a sentence for the user. */
+    static juce::Result save (VeskAudioProcessor& processor, const juce::String& name, const juce::String& type);
 
     /** The document a user preset file holds for the processor's current state: the state document with
         "patchPack" removed and "presetName", "presetTag" (and "presetType" for a sound type) added. */

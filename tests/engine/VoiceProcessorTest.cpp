@@ -36,6 +36,7 @@ juce::MidiBuffer noteOn (int note)
 TEST (VoiceProcessor, InitSoundPlaysMiddleCAt261Hz)
 {
     vesk::test::ProcessorHarness harness;
+    harness.processor->loadBlankInit();
     const auto out = harness.renderSeconds (1.0, noteOn (60));
     const auto middleC = 440.0 * std::exp2 (-9.0 / 12.0);
     const auto hz = measureHz (out.getReadPointer (0) + 4800, out.getNumSamples() - 4800, 48000.0);
@@ -47,6 +48,7 @@ TEST (VoiceProcessor, InitSoundPlaysMiddleCAt261Hz)
 TEST (VoiceProcessor, NoteOffReleasesToSilence)
 {
     vesk::test::ProcessorHarness harness;
+    harness.processor->loadBlankInit();
     harness.renderSeconds (0.2, noteOn (64));
     juce::MidiBuffer off;
     off.addEvent (juce::MidiMessage::noteOff (1, 64), 0);
@@ -59,6 +61,7 @@ TEST (VoiceProcessor, NoteOffReleasesToSilence)
 TEST (VoiceProcessor, DisplayRecordsShowTheSoundingNoteOnce)
 {
     vesk::test::ProcessorHarness harness;
+    harness.processor->loadBlankInit();
     harness.render (512, noteOn (67));
     auto& engine = harness.processor->engine;
     const auto& first = engine.voiceDisplay.read();
@@ -85,6 +88,7 @@ TEST (VoiceProcessor, DisplayRecordsShowTheSoundingNoteOnce)
 TEST (VoiceProcessor, PlayingBlocksNeverAllocate)
 {
     vesk::test::ProcessorHarness harness;
+    harness.processor->loadBlankInit();
     harness.render (512);
     juce::MidiBuffer chord;
     for (int note : { 48, 52, 55, 59 })

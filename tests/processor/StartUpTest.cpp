@@ -18,13 +18,36 @@ TEST (StartUp, SnapshotsAreSeparateCopiesOfTheStartSoundWithEmptyUndoHistory)
     EXPECT_NE (processor->parameterTree.state.getProperty ("patchName").toString(), "changed");
 }
 
-TEST (StartUp, WithoutTheStartSoundTheBlankInitSoundLoads)
+TEST (StartUp, NewInstanceStartsOnSlowPourWithEmptyUndoHistoryAndSeparateCopies)
 {
-    // The banks of this build hold no "Slow Pour": the instance starts from the blank init sound.
-    ASSERT_EQ (vesk::ui::FactoryBank::findByName ("Slow Pour"), nullptr);
+    const auto* start = vesk::ui::FactoryBank::findByName ("Slow Pour");
+    ASSERT_NE (start, nullptr);
     std::unique_ptr<VeskAudioProcessor> processor (static_cast<VeskAudioProcessor*> (createPluginFilter()));
-    EXPECT_EQ (processor->parameterTree.state.getProperty ("patchName").toString(), "Init");
-    EXPECT_FALSE (processor->parameterTree.state.hasProperty ("patchPack"));
+    const auto state = processor->parameterTree.state;
+    EXPECT_EQ (state.getProperty ("patchName").toString(), "Slow Pour");
+    EXPECT_FALSE (state.hasProperty ("patchPack"));
+    EXPECT_EQ (state.getProperty ("macroName1").toString(), start->getStringAttribute ("macroName1"));
+
+    // Every parameter the preset names holds the preset's value.
+    int checked = 0;
+    for (const auto* child : start->getChildWithTagNameIterator ("P"))
+    {
+        auto* parameter = processor->parameterTree.getParameter (child->getStringAttribute ("id"));
+        ASSERT_NE (parameter, nullptr);
+        SCOPED_TRACE (parameter->getParameterID());
+        const auto expected = parameter->convertTo0to1 ((float) child->getDoubleAttribute ("v"));
+        EXPECT_NEAR (parameter->getValue(), expected, 1.0e-5f);
+        ++checked;
+    }
+    EXPECT_GT (checked, 0);
+
+    EXPECT_FALSE (processor->undoManager.canUndo());
+    EXPECT_TRUE (processor->liveSlotIsA);
+    EXPECT_TRUE (processor->slotA.isEquivalentTo (processor->parameterTree.copyState()));
+    EXPECT_TRUE (processor->slotB.isEquivalentTo (processor->parameterTree.copyState()));
+    processor->slotB.setProperty ("patchName", "B only", nullptr);
+    EXPECT_EQ (processor->slotA.getProperty ("patchName").toString(), "Slow Pour");
+    EXPECT_EQ (state.getProperty ("patchName").toString(), "Slow Pour");
 }
 
 TEST (StartUp, BanksAreParsedOncePerProcess)

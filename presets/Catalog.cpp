@@ -1,0 +1,78 @@
+// Embedded catalogue: parsing the JSON once and answering lookups by pack id and name.
+#include "presets/Catalog.h"
+#include "presets/LeadingInt.h"
+
+#include <BinaryData.h>
+
+#include <cmath>
+#include <limits>
+
+namespace vesk::ui::library
+{
+namespace
+{
+    juce::StringArray stringsOf (const juce::var& list)
+    {
+        juce::StringArray strings;
+        if (const auto* array = list.getArray())
+            for (const auto& item : *array)
+                strings.add (item.toString());
+        return strings;
+    }
+
+    // Integers truncate, strings read their leading integer; out-of-range numbers saturate rather than
+    // overflow the conversion.
+    int rankOf (const juce::var& value)
+    {
+        if (value.isString())
+            return vesk::ui::leadingInt (value.toString());
+        const auto number = (double) value;
+        if (std::isnan (number))
+            return 0;
+        return (int) std::clamp (std::trunc (number), (double) std::numeric_limits<int>::min(),
+                                 (double) std::numeric_limits<int>::max());
+    }
+} // namespace
+
+juce::String Catalog::keyOf (const juce::String& pack, const juce::String& name) { return pack + "|" + name; }
+
+Catalog Catalog::parse (const juce::String& json)
+{
+    Catalog catalog;
+    const auto root = juce::JSON::parse (json);
+    if (!root.isObject())
+        return catalog;
+
+    catalog.tags = stringsOf (root["tags"]);
+
+    if (auto* packs = root["packs"].getDynamicObject())
+        for (const auto& property : packs->getProperties())
+            catalog.packs[property.name.toString()] = { property.value["name"].toString(),
+                                                        property.value["latest"].toString() };
+
+    if (const auto* featured = root["featured"].getArray())
+        for (const auto& item : *featured)
+            catalog.featured.add (keyOf (item["pack"].toString(), item["name"].toString()));
+
+    if (const auto* presets = root["presets"].getArray())
+        for (const auto& item : *presets)
+        {
+            Entry entry;
+            entry.type = item["type"].toString();
+            entry.group = item["group"].toString();
+            entry.desc = item["desc"].toString();
+            if (auto* object = item.getDynamicObject(); object != nullptr && object->hasProperty ("rank"))
+                entry.rank = rankOf (item["rank"]);
+            entry.tags = stringsOf (item["tags"]);
+            catalog.entries[keyOf (item["pack"].toString(), item["name"].toString())] = std::move (entry);
+        }
+    return catalog;
+}
+
+const Catalog& Catalog::shared()
+{
+    static const Catalog catalog =
+        parse (juce::String::fromUTF8 (BinaryData::catalog_json, BinaryData::catalog_jsonSize));
+    return catalog;
+}
+} // namespace vesk::ui::library

@@ -1,0 +1,16 @@
+// Reading files from outside in one piece, without ever blocking on something that is not a regular file.
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace vesk::ui
+{
+/** Reads `file` whole into `bytes`. False when it cannot be opened, is not a regular file (a pipe or a device
+    behind a preset name would otherwise block or never end), holds more than `maxBytes`, or, with
+    `expectedSize` of 0 or more, does not hold exactly that many bytes. */
+bool readRegularFile (const juce::File& file, juce::MemoryBlock& bytes, juce::int64 maxBytes,
+                      juce::int64 expectedSize = -1);
+
+/** The whole file as text (byte-order marks and encodings as the framework reads them), or empty. */
+juce::String readRegularFileAsText (const juce::File& file, juce::int64 maxBytes);
+} // namespace vesk::ui

@@ -1,0 +1,81 @@
+// The embedded catalogue's parsing rules and keys.
+#include "presets/Catalog.h"
+#include "TempHome.h"
+
+#include <BinaryData.h>
+
+#include <gtest/gtest.h>
+
+using vesk::ui::library::Catalog;
+
+TEST (Catalog, KeysJoinPackAndNameUnchanged)
+{
+    EXPECT_EQ (Catalog::keyOf ({}, "Slow Pour"), "|Slow Pour");
+    EXPECT_EQ (Catalog::keyOf ("tolmar.vesk.calvarin", "Glass Bell"), "tolmar.vesk.calvarin|Glass Bell");
+    EXPECT_EQ (Catalog::keyOf (" Pack ", " Name "), " Pack | Name ");
+}
+
+TEST (Catalog, ParsesEveryKeyWithItsDefaults)
+{
+    const auto catalog = Catalog::parse (R"({
+        "format": 1, "note": "ignored", "types": ["Bass"], "groups": [{"id": "x"}], "init": {"name": "A"},
+        "tags": ["Dark", 7, "Dark"],
+        "packs": {"b.pack": {"name": "B Pack", "latest": "2.1.0"}, "c.pack": {"name": 3}},
+        "featured": [{"pack": "", "name": "A"}, {"name": "A"}, {"pack": "b.pack", "name": "Z"}, 5],
+        "presets": [
+            {"pack": "", "name": "A", "type": "Pad", "tags": ["Warm", 2], "group": "factory", "desc": "first", "rank": 4},
+            {"name": "A", "type": "Bass", "rank": 0},
+            {"pack": "b.pack", "name": "Z", "tags": "not a list", "rank": 3.9},
+            {"pack": "b.pack", "name": "Y", "rank": "12abc"},
+            {"pack": "b.pack", "name": "X", "rank": 1e12},
+            {"pack": "b.pack", "name": "W", "rank": -7.5},
+            {"pack": "b.pack"},
+            "not an object"
+        ]})");
+
+    EXPECT_EQ (catalog.tags, juce::StringArray ("Dark", "7", "Dark"));
+    ASSERT_EQ (catalog.packs.size(), 2u);
+    EXPECT_EQ (catalog.packs.at ("b.pack"), std::make_pair (juce::String ("B Pack"), juce::String ("2.1.0")));
+    EXPECT_EQ (catalog.packs.at ("c.pack"), std::make_pair (juce::String ("3"), juce::String()));
+    EXPECT_EQ (catalog.featured, juce::StringArray ("|A", "|A", "b.pack|Z", "|"));
+
+    ASSERT_EQ (catalog.entries.size(), 7u);
+    const auto& a = catalog.entries.at ("|A"); // the second record with this key replaced the first whole
+    EXPECT_EQ (a.type, "Bass");
+    EXPECT_EQ (a.rank, 0);
+    EXPECT_TRUE (a.tags.isEmpty());
+    EXPECT_EQ (a.desc, "");
+    EXPECT_EQ (a.group, "");
+    EXPECT_EQ (catalog.entries.at ("b.pack|Z").rank, 3);
+    EXPECT_TRUE (catalog.entries.at ("b.pack|Z").tags.isEmpty());
+    EXPECT_EQ (catalog.entries.at ("b.pack|Y").rank, 12);
+    EXPECT_EQ (catalog.entries.at ("b.pack|X").rank, std::numeric_limits<int>::max());
+    EXPECT_EQ (catalog.entries.at ("b.pack|W").rank, -7);
+    EXPECT_EQ (catalog.entries.at ("b.pack|").rank, Catalog::unranked);
+    EXPECT_EQ (catalog.entries.at ("|").rank, Catalog::unranked);
+    EXPECT_EQ (Catalog::unranked, 1048576);
+}
+
+TEST (Catalog, AnythingButAnObjectIsAnEmptyCatalogue)
+{
+    for (const char* text : { "", "[1, 2]", "\"text\"", "{\"tags\": [\"a\"", "null", "{{}" })
+    {
+        SCOPED_TRACE (text);
+        const auto catalog = Catalog::parse (text);
+        EXPECT_TRUE (catalog.entries.empty());
+        EXPECT_TRUE (catalog.featured.isEmpty());
+        EXPECT_TRUE (catalog.tags.isEmpty());
+        EXPECT_TRUE (catalog.packs.empty());
+    }
+}
+
+TEST (Catalog, SharedCatalogueIsTheEmbeddedOneParsedOnce)
+{
+    const auto& shared = Catalog::shared();
+    EXPECT_EQ (&shared, &Catalog::shared());
+    const auto parsed =
+        Catalog::parse (juce::String::fromUTF8 (BinaryData::catalog_json, BinaryData::catalog_jsonSize));
+    EXPECT_EQ (shared.featured, parsed.featured);
+    EXPECT_EQ (shared.entries.size(), parsed.entries.size());
+    EXPECT_FALSE (shared.entries.empty());
+}
