@@ -2,6 +2,7 @@
 #include "engine/VeskEngine.h"
 #include "processor/VeskAudioProcessor.h"
 #include "support/AllocationGuard.h"
+#include "support/FakeMtsMaster.h"
 
 #include <gtest/gtest.h>
 
@@ -247,4 +248,17 @@ TEST (EngineFrame, EmptyTablePropertyMeansTheDefaultSawOnEveryPath)
     restored.setStateInformation (block.getData(), (int) block.getSize());
     EXPECT_EQ (restored.engine.slotTables[0].load()->frameCount, 1);
     EXPECT_EQ (restored.engine.slotTables[0].load()->levels[0], afterReset->levels[0]);
+}
+
+TEST (EngineFrame, RegistersOneTuningClientPerEngine)
+{
+    vesk::test::FakeMaster master (VESK_FAKE_MTS_LIBRARY);
+    {
+        BoundEngine e;
+        e.engine.tuning.registerMtsClient (juce::File (VESK_FAKE_MTS_LIBRARY));
+        e.engine.prepare (48000.0, 512);
+        e.engine.prepare (44100.0, 256);
+        EXPECT_EQ (master.clientCount(), 1);
+    }
+    EXPECT_EQ (master.clientCount(), 0); // the tuning deregisters with the engine
 }

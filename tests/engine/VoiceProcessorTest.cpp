@@ -1,5 +1,6 @@
 // Voices through the whole processor: the init sound's pitch, release, display records and no allocation.
 #include "support/AllocationGuard.h"
+#include "support/FakeMtsMaster.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -101,4 +102,24 @@ TEST (VoiceProcessor, PlayingBlocksNeverAllocate)
     harness.render (512);
     harness.render (512, release);
     EXPECT_TRUE (guard.clean());
+}
+
+TEST (VoiceProcessor, ConnectedTuningMasterRetunesTheNote)
+{
+    vesk::test::FakeMaster master (VESK_FAKE_MTS_LIBRARY);
+    // The engine registers its tuning client when it is first prepared.
+    vesk::test::ProcessorHarness harness (48000.0, 512, true,
+                                          [] (VeskAudioProcessor& processor)
+                                          {
+                                              processor.loadBlankInit();
+                                              processor.engine.tuning.registerMtsClient (
+                                                  juce::File (VESK_FAKE_MTS_LIBRARY));
+                                          });
+    master.setMaster (true);
+    master.setRetuning (69, 1.0);
+    ASSERT_TRUE (harness.processor->engine.tuning.hasMtsMaster());
+    ASSERT_DOUBLE_EQ (harness.processor->engine.tuning.noteOffsetSemitones (69, 0), 1.0);
+    const auto out = harness.renderSeconds (1.0, noteOn (69));
+    const auto hz = measureHz (out.getReadPointer (0) + 4800, out.getNumSamples() - 4800, 48000.0);
+    EXPECT_NEAR (1200.0 * std::log2 (hz / (440.0 * std::exp2 (1.0 / 12.0))), 0.0, 2.0);
 }

@@ -3,13 +3,16 @@
 
 namespace vesk::test
 {
-ProcessorHarness::ProcessorHarness (double rate, int size, bool viaCreationFunction)
+ProcessorHarness::ProcessorHarness (double rate, int size, bool viaCreationFunction,
+                                    const std::function<void (VeskAudioProcessor&)>& beforePrepare)
     : processor (viaCreationFunction ? static_cast<VeskAudioProcessor*> (createPluginFilter())
                                      : new VeskAudioProcessor())
     , buffer (2, size)
     , sampleRate (rate)
     , blockSize (size)
 {
+    if (beforePrepare)
+        beforePrepare (*processor);
     processor->setPlayConfigDetails (0, 2, rate, size);
     processor->prepareToPlay (rate, size);
 }

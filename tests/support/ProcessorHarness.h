@@ -3,13 +3,15 @@
 
 #include "processor/VeskAudioProcessor.h"
 
+#include <functional>
 #include <memory>
 
 namespace vesk::test
 {
 struct ProcessorHarness
 {
-    explicit ProcessorHarness (double sampleRate = 48000.0, int blockSize = 512, bool viaCreationFunction = true);
+    explicit ProcessorHarness (double sampleRate = 48000.0, int blockSize = 512, bool viaCreationFunction = true,
+                               const std::function<void (VeskAudioProcessor&)>& beforePrepare = {});
 
     /** Renders one block of the given length with the given MIDI into `buffer` (resized, no allocation
         when the length fits the prepared block size). */
