@@ -7,7 +7,9 @@
 #include "processor/VeskAudioProcessor.h"
 #include "tools/presetgen/PresetSources.h"
 
+#include "support/TempFolder.h"
 #include <BinaryData.h>
+
 #include <gtest/gtest.h>
 
 using vesk::ui::FactoryBank;
@@ -44,8 +46,7 @@ TEST (FactoryContent, GeneratorReportsUnknownReferencesAndBrokenRules)
     EXPECT_EQ (problems.size(), 9) << problems.joinIntoString ("\n");
 
     // A copy of the sources with one rule broken in each file is refused.
-    const auto copy = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("vesk-presetgen-sources", "", false);
+    const auto copy = vesk::test::createUniqueTempFolder ("vesk-presetgen-sources");
     ASSERT_TRUE (sourceRoot.getChildFile ("resources/src").copyDirectoryTo (copy));
     const auto slowPour = copy.getChildFile ("factory-additions/Slow Pour.txt");
     slowPour.replaceWithText (slowPour.loadFileAsString().replace ("catalog.rank: 1", "catalog.rank: 7") +
@@ -89,7 +90,7 @@ TEST (FactoryContent, BanksFollowTheBankFormatAndHoldTheStartSound)
             if (bank == &additions)
             {
                 EXPECT_TRUE (entry.element->hasAttribute ("engine") && entry.element->hasAttribute ("recipe") &&
-                             !entry.element->hasAttribute ("mpe"));
+                             ! entry.element->hasAttribute ("mpe"));
             }
         }
 

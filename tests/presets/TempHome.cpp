@@ -1,16 +1,15 @@
 // Temporary home folders for the preset tests.
 #include "TempHome.h"
 #include "presets/ExpansionBank.h"
+#include "support/TempFolder.h"
 
 #include <cstdlib>
 
 namespace vesk::test
 {
 TempHome::TempHome()
-    : root (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                .getNonexistentChildFile ("vesk-presets-home", "", false))
+    : root (createUniqueTempFolder ("vesk-presets-home"))
 {
-    root.createDirectory();
     vesk::ui::ExpansionBank::overrideAccountHome (root.getFullPathName());
     setVariable ("HOME", root.getFullPathName().toRawUTF8());
     setVariable ("XDG_CONFIG_HOME", root.getChildFile (".config").getFullPathName().toRawUTF8());

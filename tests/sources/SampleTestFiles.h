@@ -2,6 +2,8 @@
 // headers the writers refuse to produce, and a scratch folder removed after each test.
 #pragma once
 
+#include "support/TempFolder.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
@@ -124,10 +126,8 @@ class ScratchFolder
 {
 public:
     ScratchFolder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("vesk-sample-test", {}, false))
+        : folder (createUniqueTempFolder ("vesk-sample-test"))
     {
-        folder.createDirectory();
     }
     ~ScratchFolder() { folder.deleteRecursively(); }
 
