@@ -6,12 +6,15 @@
 
 namespace
 {
-// An idle instrument (no notes) costs only the block frame: MIDI merge, parameter reads, the output stage.
+// An idle instrument (no notes). With the blank init sound that is the block frame alone (MIDI merge,
+// parameter reads, output stage); with the start sound its effects (chorus, reverb) keep running.
 void idleBlock (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI framework;
     const auto blockSize = (int) state.range (0);
     std::unique_ptr<VeskAudioProcessor> processor (static_cast<VeskAudioProcessor*> (createPluginFilter()));
+    if (state.range (1) == 0)
+        processor->loadBlankInit();
     processor->setPlayConfigDetails (0, 2, 48000.0, blockSize);
     processor->prepareToPlay (48000.0, blockSize);
     juce::AudioBuffer<float> buffer (2, blockSize);
@@ -27,4 +30,4 @@ void idleBlock (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (idleBlock)->Arg (64)->Arg (512);
+BENCHMARK (idleBlock)->ArgNames ({ "block", "startSound" })->ArgsProduct ({ { 64, 512 }, { 0, 1 } });
