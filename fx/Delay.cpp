@@ -35,7 +35,7 @@ void Delay::prepare (double newSampleRate)
     for (size_t ch = 0; ch < channels.size(); ++ch)
     {
         auto& c = channels[ch];
-        c.buffer.prepare ((int) (2.5 * sampleRate) + 72);
+        c.buffer.prepare ((int) (longestSeconds * sampleRate) + 72);
         c.transport.prepare (sampleRate);
         c.diffuser.prepare (sampleRate, diffuserStageMs);
         c.wander.prepare (sampleRate, startPhases[ch]);

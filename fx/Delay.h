@@ -16,6 +16,9 @@ namespace vesk
 class Delay
 {
 public:
+    /** The longest echo the lines hold, in seconds. */
+    static constexpr double longestSeconds = 2.5;
+
     /** Message thread: sizes the lines for 2.5 s and resets the readers, diffusers and wander. */
     void prepare (double newSampleRate);
 

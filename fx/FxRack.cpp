@@ -1,5 +1,6 @@
 // Effects rack: the slot loop, the chunking contract and the order of preparation.
 #include "fx/FxRack.h"
+#include "fx/TempoDivisions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +27,8 @@ void FxRack::prepare (double newSampleRate, int maximumBlock)
 
     delay.resetDiffusers();
     isPrepared = true;
+    resting = false;
+    quietSamples = 0;
 }
 
 void FxRack::processChunk (juce::AudioBuffer<float>& chunk, const Settings& settings) noexcept
@@ -54,12 +57,25 @@ void FxRack::processPiece (juce::AudioBuffer<float>& piece, const Settings& sett
     const auto numSamples = piece.getNumSamples();
     // One non-finite sample from upstream would stay in every filter, envelope and loop it reaches and
     // silence the rack until the next preparation: it enters as silence instead.
+    float inputPeak = 0.0f;
     for (int ch = 0; ch < 2; ++ch)
     {
         auto* samples = piece.getWritePointer (ch);
         for (int i = 0; i < numSamples; ++i)
+        {
             if (! std::isfinite (samples[i]))
                 samples[i] = 0.0f;
+            inputPeak = std::max (inputPeak, std::abs (samples[i]));
+        }
+    }
+
+    // At rest the silent input passes as the silence it is: nothing is left ringing in any effect.
+    if (resting && inputPeak == 0.0f && settings.enabled == restingEnabled && settings.order == restingOrder)
+        return;
+    if (resting)
+    {
+        resting = false;
+        quietSamples = 0;
     }
 
     for (const auto kind : settings.order)
@@ -67,6 +83,42 @@ void FxRack::processPiece (juce::AudioBuffer<float>& piece, const Settings& sett
             runEffect (kind, piece, settings);
 
     master.process (settings, piece.getWritePointer (0), piece.getWritePointer (1), numSamples);
+    noteQuiet (piece, inputPeak, settings);
+}
+
+double FxRack::longestEchoSeconds (const Settings& settings) noexcept
+{
+    if (! settings.enabled[(size_t) FxKind::delay])
+        return 0.0;
+    const auto seconds = settings.dlySync ? divisionBeats (std::min (settings.dlyDivL, settings.dlyDivR)) * 60.0 /
+                                                std::max (settings.bpm, 20.0)
+                                          : std::max (settings.dlyTimeL, settings.dlyTimeR) / 1000.0;
+    return std::min (seconds, Delay::longestSeconds);
+}
+
+void FxRack::noteQuiet (const juce::AudioBuffer<float>& piece, float inputPeak, const Settings& settings) noexcept
+{
+    const auto numSamples = piece.getNumSamples();
+    float outputPeak = 0.0f;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < numSamples; ++i)
+            outputPeak = std::max (outputPeak, std::abs (piece.getSample (ch, i)));
+
+    if (inputPeak != 0.0f || outputPeak >= quietLevel)
+    {
+        quietSamples = 0;
+        return;
+    }
+    // Long enough below -120 dB to be sure: every envelope has released and the delay has had two of its
+    // longest echoes' time to bring anything back.
+    quietSamples += numSamples;
+    const auto needed = std::max (restAfterSeconds, 2.0 * longestEchoSeconds (settings)) * sampleRate;
+    if ((double) quietSamples >= needed)
+    {
+        resting = true;
+        restingEnabled = settings.enabled;
+        restingOrder = settings.order;
+    }
 }
 
 void FxRack::runEffect (int kind, juce::AudioBuffer<float>& piece, const Settings& settings) noexcept

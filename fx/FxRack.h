@@ -16,6 +16,9 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
+#include <cstdint>
+
 namespace vesk
 {
 class FxRack
@@ -34,6 +37,10 @@ public:
         consecutive pieces of at most that length. Does nothing before the first preparation or with
         fewer than two channels. */
     void processChunk (juce::AudioBuffer<float>& chunk, const Settings& settings) noexcept;
+
+    /** True while the rack rests: its input and everything left in its effects have been silent long
+        enough that silent input needs no processing. Any sound, or a changed choice of effects, wakes it. */
+    bool isResting() const noexcept { return resting; }
 
     double getSampleRate() const noexcept { return sampleRate; }
     int getMaximumBlockSize() const noexcept { return maximumBlockSize; }
@@ -59,5 +66,15 @@ private:
     double sampleRate = 48000.0;
     int maximumBlockSize = 512;
     bool isPrepared = false;
+
+    // Resting on silence: an idle instrument costs next to nothing.
+    static constexpr float quietLevel = 1.0e-6f; // -120 dBFS
+    static constexpr double restAfterSeconds = 5.0;
+    void noteQuiet (const juce::AudioBuffer<float>& piece, float inputPeak, const Settings& settings) noexcept;
+    static double longestEchoSeconds (const Settings& settings) noexcept;
+    bool resting = false;
+    std::int64_t quietSamples = 0;
+    std::array<bool, 9> restingEnabled {};
+    std::array<int, 9> restingOrder {};
 };
 } // namespace vesk
