@@ -35,7 +35,7 @@ foreach(dir IN LISTS VESK_SOURCE_DIRS)
 endforeach()
 target_sources(Vesk PRIVATE ${VESK_SOURCES})
 # Warnings are errors on our own files only: the framework's sources warn under g++ 12.
-set_source_files_properties(${VESK_SOURCES} PROPERTIES COMPILE_OPTIONS "-Werror;-Wno-sign-conversion;-Wno-switch-enum")
+set_source_files_properties(${VESK_SOURCES} PROPERTIES COMPILE_OPTIONS "${VESK_OWN_COMPILE_OPTIONS}")
 
 target_compile_definitions(Vesk PUBLIC
     JUCE_WEB_BROWSER=0
