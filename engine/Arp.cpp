@@ -21,6 +21,7 @@ void Arp::reset() noexcept
     heldCount = latchedCount = keysDown = 0;
     step = countdown = soundingCount = 0;
     active = false;
+    keysPlayedDirectly.fill (false);
     events.clear();
 }
 
@@ -80,6 +81,16 @@ void Arp::releaseDue (int position) noexcept
         }
 }
 
+void Arp::trackKeyPlayedDirectly (const juce::MidiMessageMetadata& event) noexcept
+{
+    const auto* data = event.data;
+    if (data == nullptr || event.numBytes < 3 || data[1] > 127)
+        return;
+    const auto kind = data[0] & 0xF0;
+    if (kind == 0x90 || kind == 0x80)
+        keysPlayedDirectly[data[1]] = kind == 0x90 && data[2] > 0;
+}
+
 void Arp::passOrCollect (const juce::MidiMessageMetadata& event, const Settings& settings) noexcept
 {
     const auto* data = event.data;
@@ -97,7 +108,16 @@ void Arp::passOrCollect (const juce::MidiMessageMetadata& event, const Settings&
 
     const int note = data[1];
     const int velocity = data[2];
-    if (kind == 0x90 && velocity > 0)
+    const auto isNoteOn = kind == 0x90 && velocity > 0;
+    if (note < 128 && keysPlayedDirectly[(size_t) note])
+    {
+        // A key pressed before the arpeggiator was switched on started its own voice: its release goes
+        // through to the voices, or that note would hang.
+        keysPlayedDirectly[(size_t) note] = false;
+        if (! isNoteOn)
+            events.addEvent (data, size, event.samplePosition);
+    }
+    if (isNoteOn)
     {
         // The first key after all were released starts a new latched chord.
         if (settings.latch && keysDown == 0)
@@ -177,7 +197,10 @@ void Arp::run (const juce::MidiBuffer& input, int n, double bpm, const Settings&
         // Events outside the block are dropped: the engine applies only offsets 0 <= t < n.
         for (const auto metadata : input)
             if (metadata.samplePosition >= 0 && metadata.samplePosition < n)
+            {
                 events.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
+                trackKeyPlayedDirectly (metadata);
+            }
         return;
     }
 

@@ -54,7 +54,8 @@ public:
     int countdown = 0; // samples until the next step (<= 0: due now)
     std::array<Sounding, maxSounding> sounding {};
     int soundingCount = 0;
-    bool active = false; // it ran in the previous block
+    bool active = false;                         // it ran in the previous block
+    std::array<bool, 128> keysPlayedDirectly {}; // keys down that sounded while the arpeggiator was off
 
     /** The block's events, in time order, as the engine applies them. */
     juce::MidiBuffer events;
@@ -76,6 +77,7 @@ public:
     std::uint64_t draw (std::uint64_t salt) const noexcept;
 
 private:
+    void trackKeyPlayedDirectly (const juce::MidiMessageMetadata& event) noexcept;
     void passOrCollect (const juce::MidiMessageMetadata& event, const Settings& settings) noexcept;
     void playStep (int position, int gateSamples, int octaves, const Settings& settings) noexcept;
     void startNote (int note, float velocity, int position, int gateSamples) noexcept;

@@ -321,17 +321,29 @@ void VoiceManager::noteOff (int note, float velocity, const Globals& globals, co
 {
     removeHeldKey (note);
 
+    // Releases a voice the key holds, or hands it to the sustain pedal.
+    const auto releaseKey = [&] (Voice& voice)
+    {
+        if (sustainDown)
+            voice.sustained = true;
+        else
+            releaseWith (voice, velocity);
+    };
+
     if (globals.voiceMode != 0)
     {
+        // Voices other than voice 0 sound here only when they were started in Poly before the mode
+        // changed; their keys still release them, or they would hang.
+        for (size_t i = 1; i < voices.size(); ++i)
+            if (voices[i].note == note && isLive (voices[i]) && ! isReleasing (voices[i]) && ! voices[i].sostenutoHeld)
+                releaseKey (voices[i]);
+
         auto& voice = voices[0];
         if (voice.note != note)
             return;
         if (heldCount == 0)
         {
-            if (sustainDown)
-                voice.sustained = true;
-            else
-                releaseWith (voice, velocity);
+            releaseKey (voice);
             return;
         }
         // Back to the most recently pressed key still down.
@@ -358,10 +370,7 @@ void VoiceManager::noteOff (int note, float velocity, const Globals& globals, co
         auto& voice = voices[i];
         if (voice.note != note || ! isLive (voice) || isReleasing (voice) || voice.sostenutoHeld)
             continue;
-        if (sustainDown)
-            voice.sustained = true;
-        else
-            releaseWith (voice, velocity);
+        releaseKey (voice);
         if (! sustainDown || globals.chordGlideVersion != 0)
         {
             releaseStamp[i] = stamp;

@@ -433,3 +433,29 @@ TEST (Arp, ArpeggiatedNotesIgnoreMemberChannelMessages)
     r.engine.process (buffer, midi, 120.0, false);
     EXPECT_FLOAT_EQ (r.vm.bendSemis, -2.0f);
 }
+
+TEST (Arp, KeysDownBeforeSwitchingOnStillReleaseTheirVoices)
+{
+    vesk::test::VoiceManagerRig r;
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    r.engine.process (buffer, midi, 120.0, false);
+    ASSERT_EQ (r.voiceOf (60), 0);
+
+    r.set ("arpOn", 1.0f);
+    midi.clear();
+    midi.addEvent (juce::MidiMessage::noteOff (1, 60), 10);
+    r.engine.process (buffer, midi, 120.0, false);
+    EXPECT_TRUE (vesk::VoiceManager::isReleasing (r.voice (0)));
+    EXPECT_EQ (r.vm.heldCount, 0);
+    EXPECT_EQ (r.engine.arp.keysDown, 0);
+
+    // A key pressed while the arpeggiator runs stays its own: its release is not passed on.
+    midi.clear();
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    midi.addEvent (juce::MidiMessage::noteOff (1, 60), 100);
+    r.engine.process (buffer, midi, 120.0, false);
+    for (const auto e : r.engine.arp.events)
+        EXPECT_NE (e.samplePosition, 100);
+}

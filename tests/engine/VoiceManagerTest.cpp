@@ -265,3 +265,18 @@ TEST (VoiceManager, ResetSilencesEveryVoiceAtOnce)
     EXPECT_FLOAT_EQ (r.vm.modWheel, 64.0f / 127.0f);
     EXPECT_EQ (r.vm.noteCounter, 3u);
 }
+
+TEST (VoiceManager, KeysHeldAcrossASwitchToMonoStillRelease)
+{
+    VoiceManagerRig r;
+    for (int note : { 60, 64, 67 })
+        r.noteOn (note);
+    r.globals.voiceMode = 1;
+    r.noteOff (64);
+    EXPECT_TRUE (VoiceManager::isReleasing (r.voice (1)));
+    r.noteOff (60); // voice 0 returns to the last key still down, as Mono does
+    EXPECT_EQ (r.voice (0).note, 67);
+    r.noteOff (67);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE (VoiceManager::isReleasing (r.voice (i))) << i;
+}
