@@ -135,12 +135,16 @@ void VoiceManager::matchChord() noexcept
     if (count == 0 || olds == 0)
         return;
 
-    // The gathered notes by pitch; equal notes keep their arrival order.
+    // The gathered notes by pitch; equal notes keep their arrival order. An insertion sort of at most
+    // 32 entries: a stable library sort may take a heap buffer.
     std::array<int, maxChordNotes> order {};
     for (int k = 0; k < count; ++k)
-        order[(size_t) k] = k;
-    std::stable_sort (order.begin(), order.begin() + count,
-                      [this] (int a, int b) { return newNote[(size_t) a] < newNote[(size_t) b]; });
+    {
+        auto j = k;
+        for (; j > 0 && newNote[(size_t) order[(size_t) j - 1]] > newNote[(size_t) k]; --j)
+            order[(size_t) j] = order[(size_t) j - 1];
+        order[(size_t) j] = k;
+    }
 
     constexpr double unreachable = 1.0e18;
     constexpr auto size = (size_t) maxChordNotes + 1;
