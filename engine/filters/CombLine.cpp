@@ -7,7 +7,8 @@ namespace vesk
 {
 void CombLine::clear() noexcept
 {
-    std::fill (buffer.begin(), buffer.end(), 0.0f);
+    std::fill (buffer.begin(), buffer.begin() + std::min ((int) buffer.size(), written), 0.0f);
     writeIndex = 0;
+    written = 0;
 }
 } // namespace vesk

@@ -1,6 +1,7 @@
 // One side of the tuned comb: a feedback delay line of 8192 samples read with linear interpolation.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -15,6 +16,8 @@ public:
     // Message thread: sizes the line (zeroed). A line never sized passes its input.
     void allocate() { buffer.assign (length, 0.0f); }
 
+    // Zeroes what was written since the last clear: a voice starts every note with a clear, and a line
+    // that was never used costs nothing to clear.
     void clear() noexcept;
 
     // The delay in samples is limited to 2..8188 and the feedback to 0..0.98 by the caller.
@@ -24,7 +27,7 @@ public:
         feedback = newFeedback;
     }
 
-    bool hasLine() const noexcept { return !buffer.empty(); }
+    bool hasLine() const noexcept { return ! buffer.empty(); }
 
     // Filters samples in place, blended dry/wet by mix; a line never sized passes them unchanged.
     void process (float* samples, int numSamples, float mix) noexcept
@@ -49,11 +52,14 @@ public:
             samples[i] = x + (0.5f * y - x) * mix;
         }
         writeIndex = index;
+        // Writing starts at 0 after a clear, so the samples written since lie at the front of the line.
+        written = std::min (length, written + numSamples);
     }
 
 private:
     std::vector<float> buffer;
     int writeIndex = 0;
+    int written = 0; // samples at the front of the line written since the last clear
     float delaySamples = 2.0f;
     float feedback = 0.0f;
 };
