@@ -9,37 +9,37 @@ namespace vesk::test
 {
 namespace
 {
-    constexpr double rate = 48000.0;
+constexpr double rate = 48000.0;
 
-    double fromDb (double db) { return std::pow (10.0, db / 20.0); }
+double fromDb (double db) { return std::pow (10.0, db / 20.0); }
 
-    // The knee as the compressor's parameters describe it: no change 3 dB below the threshold, the
-    // ratio's straight line 3 dB above, a quadratic joining them.
-    double expectedChangeDb (double overDb, double ratio)
-    {
-        const auto slope = 1.0 - 1.0 / ratio;
-        if (overDb < -3.0)
-            return 0.0;
-        if (overDb <= 3.0)
-            return -slope * (overDb + 3.0) * (overDb + 3.0) / 12.0;
-        return -slope * overDb;
-    }
+// The knee as the compressor's parameters describe it: no change 3 dB below the threshold, the
+// ratio's straight line 3 dB above, a quadratic joining them.
+double expectedChangeDb (double overDb, double ratio)
+{
+    const auto slope = 1.0 - 1.0 / ratio;
+    if (overDb < -3.0)
+        return 0.0;
+    if (overDb <= 3.0)
+        return -slope * (overDb + 3.0) * (overDb + 3.0) / 12.0;
+    return -slope * overDb;
+}
 
-    StereoProcess prepared (Compressor& unit, const FxSettings& settings)
-    {
-        unit.prepare (rate, 512);
-        return [&unit, settings] (float* l, float* r, int n) { unit.process (settings, l, r, n); };
-    }
+StereoProcess prepared (Compressor& unit, const FxSettings& settings)
+{
+    unit.prepare (rate, 512);
+    return processing (unit, settings);
+}
 
-    /** Output over input of a constant signal at `levelDb` after a second. */
-    double steadyGain (const FxSettings& settings, double levelDb)
-    {
-        Compressor unit;
-        const auto level = (float) fromDb (levelDb);
-        std::vector<float> left ((size_t) rate, level), right ((size_t) rate, -level);
-        render (prepared (unit, settings), left, right);
-        return left.back() / level;
-    }
+/** Output over input of a constant signal at `levelDb` after a second. */
+double steadyGain (const FxSettings& settings, double levelDb)
+{
+    Compressor unit;
+    const auto level = (float) fromDb (levelDb);
+    std::vector<float> left ((size_t) rate, level), right ((size_t) rate, -level);
+    render (prepared (unit, settings), left, right);
+    return left.back() / level;
+}
 } // namespace
 
 TEST (Compressor, StaticCurveFollowsSoftKneeAndRatio)

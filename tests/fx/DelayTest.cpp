@@ -9,63 +9,57 @@ namespace vesk::test
 {
 namespace
 {
-    constexpr double rate = 48000.0;
+constexpr double rate = 48000.0;
 
-    // The loop's diffuser (3.1, 5.7, 8.3 and 11.9 ms stages, the last two read 14 samples early) is
-    // part of every echo: the read delay is the echo time minus its latency.
-    double diffuserLatency (double sampleRate)
+// The loop's diffuser (3.1, 5.7, 8.3 and 11.9 ms stages, the last two read 14 samples early) is
+// part of every echo: the read delay is the echo time minus its latency.
+double diffuserLatency (double sampleRate)
+{
+    auto latency = 0.0;
+    const float stageMs[] = { 3.1f, 5.7f, 8.3f, 11.9f };
+    for (int k = 0; k < 4; ++k)
     {
-        auto latency = 0.0;
-        const float stageMs[] = { 3.1f, 5.7f, 8.3f, 11.9f };
-        for (int k = 0; k < 4; ++k)
-        {
-            const auto length = std::max (32, (int) std::lround (sampleRate * stageMs[k] / 1000.0));
-            latency += k >= 2 ? length - 14 : length;
-        }
-        return latency;
+        const auto length = std::max (32, (int) std::lround (sampleRate * stageMs[k] / 1000.0));
+        latency += k >= 2 ? length - 14 : length;
     }
+    return latency;
+}
 
-    /** Where the first echo of an impulse lands for an echo time in seconds: the read delay is held
-        between 5 samples and the 2.5 s ring (131072 samples at 48 kHz) less 22. */
-    double echoSamples (double seconds)
-    {
-        const auto latency = diffuserLatency (rate);
-        return std::clamp (rate * seconds - latency, 5.0, 131072.0 - 22.0) + latency;
-    }
+/** Where the first echo of an impulse lands for an echo time in seconds: the read delay is held
+    between 5 samples and the 2.5 s ring (131072 samples at 48 kHz) less 22. */
+double echoSamples (double seconds)
+{
+    const auto latency = diffuserLatency (rate);
+    return std::clamp (rate * seconds - latency, 5.0, 131072.0 - 22.0) + latency;
+}
 
-    FxSettings plainEcho()
-    {
-        auto settings = neutralSettings();
-        settings.dlyFeedback = 0.0f;
-        settings.dlyMix = 1.0f;
-        settings.dlyWow = 0.0f;
-        settings.dlyDiffuse = 0.0f;
-        settings.dlySync = false;
-        return settings;
-    }
+FxSettings plainEcho()
+{
+    auto settings = neutralSettings();
+    settings.dlyFeedback = 0.0f;
+    settings.dlyMix = 1.0f;
+    settings.dlyWow = 0.0f;
+    settings.dlyDiffuse = 0.0f;
+    settings.dlySync = false;
+    return settings;
+}
 
-    StereoProcess prepared (Delay& unit, const FxSettings& settings)
-    {
-        unit.prepare (rate);
-        return [&unit, settings] (float* l, float* r, int n) { unit.process (settings, l, r, n); };
-    }
+/** Renders an impulse at sample 0 on both sides; returns both outputs. */
+std::pair<std::vector<float>, std::vector<float>> impulseResponse (const FxSettings& settings, int numSamples)
+{
+    Delay unit;
+    auto left = impulses (numSamples, numSamples, 0), right = left;
+    render (prepared (unit, settings, rate), left, right, 512);
+    return { left, right };
+}
 
-    /** Renders an impulse at sample 0 on both sides; returns both outputs. */
-    std::pair<std::vector<float>, std::vector<float>> impulseResponse (const FxSettings& settings, int numSamples)
-    {
-        Delay unit;
-        auto left = impulses (numSamples, numSamples, 0), right = left;
-        render (prepared (unit, settings), left, right, 512);
-        return { left, right };
-    }
-
-    double energy (const std::vector<float>& x, size_t from, size_t to)
-    {
-        auto e = 0.0;
-        for (auto i = from; i < std::min (to, x.size()); ++i)
-            e += (double) x[i] * x[i];
-        return e;
-    }
+double energy (const std::vector<float>& x, size_t from, size_t to)
+{
+    auto e = 0.0;
+    for (auto i = from; i < std::min (to, x.size()); ++i)
+        e += (double) x[i] * x[i];
+    return e;
+}
 } // namespace
 
 TEST (Delay, FreeTimesEchoAtTheirLength)
@@ -83,7 +77,7 @@ TEST (Delay, FreeTimesEchoAtTheirLength)
         settings.dlyTimeR = c.rightMs;
         const auto expectedL = echoSamples (c.leftMs / 1000.0), expectedR = echoSamples (c.rightMs / 1000.0);
         const auto [left, right] = impulseResponse (settings, (int) std::max (expectedL, expectedR) + 64);
-        for (const auto& [out, expected] : { std::pair{ &left, expectedL }, std::pair{ &right, expectedR } })
+        for (const auto& [out, expected] : { std::pair { &left, expectedL }, std::pair { &right, expectedR } })
         {
             const auto from = (size_t) expected - 8, to = (size_t) expected + 8;
             EXPECT_NEAR (sum (*out, from, to), 1.0, 1.0e-5);
@@ -148,7 +142,7 @@ TEST (Delay, PingPongSendsEachLoopTheOtherSidesTap)
         Delay unit;
         auto left = impulses (3 * (int) period, 100000, 0);
         std::vector<float> right (left.size());
-        render (prepared (unit, settings), left, right, 512);
+        render (prepared (unit, settings, rate), left, right, 512);
         const auto second = [&] (const std::vector<float>& x)
         { return energy (x, 2 * period - 600, 2 * period + 600); };
         if (c.pingPong == 0.0f)
@@ -215,7 +209,7 @@ TEST (Delay, WowMovesEchoesWithinTheWanderRange)
     Delay unit;
     const auto spacing = (int) (0.4 * rate);
     auto left = impulses (6 * (int) rate, spacing, 0), right = left;
-    render (prepared (unit, settings), left, right, 512);
+    render (prepared (unit, settings, rate), left, right, 512);
     const auto nominal = echoSamples (0.3);
     auto widest = 0.0;
     for (int n0 = 0; n0 + spacing < (int) left.size(); n0 += spacing)
@@ -240,7 +234,7 @@ TEST (Delay, NonFiniteInputNeverEntersTheLoop)
     left[1000] = std::numeric_limits<float>::quiet_NaN();
     right[1000] = std::numeric_limits<float>::infinity();
     left[2000] = -std::numeric_limits<float>::infinity();
-    render (prepared (unit, settings), left, right, 512);
+    render (prepared (unit, settings, rate), left, right, 512);
     for (size_t i = 0; i < left.size(); ++i)
     {
         if (i == 1000 || i == 2000)
@@ -264,7 +258,7 @@ TEST (Delay, LoopStaysBoundedAtFullFeedbackAndDiffusion)
     settings.dlyWow = 1.0f;
     Delay unit;
     auto left = noise (3 * (int) rate, 4.0f, 12), right = noise (3 * (int) rate, 4.0f, 13);
-    render (prepared (unit, settings), left, right, 512);
+    render (prepared (unit, settings, rate), left, right, 512);
     auto peak = 0.0f;
     for (size_t i = 0; i < left.size(); ++i)
         peak = std::max ({ peak, std::abs (left[i]), std::abs (right[i]) });

@@ -8,18 +8,18 @@ namespace vesk::test
 {
 namespace
 {
-    constexpr std::array<float, 4> stageMs{ 3.1f, 5.7f, 8.3f, 11.9f };
+constexpr std::array<float, 4> stageMs { 3.1f, 5.7f, 8.3f, 11.9f };
 
-    int expectedLatency (double sampleRate)
+int expectedLatency (double sampleRate)
+{
+    auto latency = 0;
+    for (size_t k = 0; k < stageMs.size(); ++k)
     {
-        auto latency = 0;
-        for (size_t k = 0; k < stageMs.size(); ++k)
-        {
-            const auto length = std::max (32, (int) std::lround (sampleRate * stageMs[k] / 1000.0));
-            latency += k >= 2 ? length - 14 : length; // the wandering stages read 14 samples early
-        }
-        return latency;
+        const auto length = std::max (32, (int) std::lround (sampleRate * stageMs[k] / 1000.0));
+        latency += k >= 2 ? length - 14 : length; // the wandering stages read 14 samples early
     }
+    return latency;
+}
 } // namespace
 
 TEST (DiffuserChain, AtGainZeroIsAPureDelayOfItsLatency)

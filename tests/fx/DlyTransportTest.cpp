@@ -10,33 +10,33 @@ namespace vesk::test
 {
 namespace
 {
-    constexpr double rate = 48000.0;
-    constexpr double fadeSamples = 0.08 * rate;
+constexpr double rate = 48000.0;
+constexpr double fadeSamples = 0.08 * rate;
 
-    /** A ring whose content reads back as the delay itself: reading at delay d gives d (a cubic
-        Lagrange read reproduces straight lines exactly). */
-    dvq::DelayBuffer rampBuffer()
-    {
-        dvq::DelayBuffer buffer;
-        buffer.prepare (8192);
-        for (int k = 8191; k >= 1; --k)
-            buffer.write ((float) k);
-        return buffer;
-    }
+/** A ring whose content reads back as the delay itself: reading at delay d gives d (a cubic
+    Lagrange read reproduces straight lines exactly). */
+dvq::DelayBuffer rampBuffer()
+{
+    dvq::DelayBuffer buffer;
+    buffer.prepare (8192);
+    for (int k = 8191; k >= 1; --k)
+        buffer.write ((float) k);
+    return buffer;
+}
 
-    dvq::DelayBuffer onesBuffer()
-    {
-        dvq::DelayBuffer buffer;
-        buffer.prepare (8192);
-        for (int k = 0; k < 8192; ++k)
-            buffer.write (1.0f);
-        return buffer;
-    }
+dvq::DelayBuffer onesBuffer()
+{
+    dvq::DelayBuffer buffer;
+    buffer.prepare (8192);
+    for (int k = 0; k < 8192; ++k)
+        buffer.write (1.0f);
+    return buffer;
+}
 
-    /** What the next read would return, without advancing `transport`. */
-    float peek (DlyTransport transport, const dvq::DelayBuffer& buffer) { return transport.read (buffer, 0.0); }
+/** What the next read would return, without advancing `transport`. */
+float peek (DlyTransport transport, const dvq::DelayBuffer& buffer) { return transport.read (buffer, 0.0); }
 
-    double fadeIn (double position) { return std::sin (position * std::numbers::pi / 2.0); }
+double fadeIn (double position) { return std::sin (position * std::numbers::pi / 2.0); }
 } // namespace
 
 TEST (DlyTransport, FirstTargetIsTakenAtOnce)

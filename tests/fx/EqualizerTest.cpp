@@ -10,45 +10,40 @@ namespace vesk::test
 {
 namespace
 {
-    constexpr double rate = 48000.0;
+constexpr double rate = 48000.0;
 
-    using Complex = std::complex<double>;
+using Complex = std::complex<double>;
 
-    // The cookbook designs are their analog prototypes under the bilinear transform that keeps the
-    // corner w0 in place: s = j·tan(w/2) / tan(w0/2).
-    Complex prototypeS (double hz, double cornerHz, double sampleRate)
-    {
-        return { 0.0, std::tan (pi * hz / sampleRate) / std::tan (pi * cornerHz / sampleRate) };
-    }
+// The cookbook designs are their analog prototypes under the bilinear transform that keeps the
+// corner w0 in place: s = j·tan(w/2) / tan(w0/2).
+Complex prototypeS (double hz, double cornerHz, double sampleRate)
+{
+    return { 0.0, std::tan (pi * hz / sampleRate) / std::tan (pi * cornerHz / sampleRate) };
+}
 
-    double lowShelfDb (double hz, double cornerHz, double gainDb, double q, double sampleRate)
-    {
-        const auto a = std::pow (10.0, gainDb / 40.0);
-        const auto s = prototypeS (hz, cornerHz, sampleRate);
-        const auto k = std::sqrt (a) / q;
-        return toDb (std::abs (a * (s * s + k * s + a) / (a * s * s + k * s + 1.0)));
-    }
+double lowShelfDb (double hz, double cornerHz, double gainDb, double q, double sampleRate)
+{
+    const auto a = std::pow (10.0, gainDb / 40.0);
+    const auto s = prototypeS (hz, cornerHz, sampleRate);
+    const auto k = std::sqrt (a) / q;
+    return toDb (std::abs (a * (s * s + k * s + a) / (a * s * s + k * s + 1.0)));
+}
 
-    double highShelfDb (double hz, double cornerHz, double gainDb, double q, double sampleRate)
-    {
-        const auto a = std::pow (10.0, gainDb / 40.0);
-        const auto s = prototypeS (hz, cornerHz, sampleRate);
-        const auto k = std::sqrt (a) / q;
-        return toDb (std::abs (a * (a * s * s + k * s + 1.0) / (s * s + k * s + a)));
-    }
+double highShelfDb (double hz, double cornerHz, double gainDb, double q, double sampleRate)
+{
+    const auto a = std::pow (10.0, gainDb / 40.0);
+    const auto s = prototypeS (hz, cornerHz, sampleRate);
+    const auto k = std::sqrt (a) / q;
+    return toDb (std::abs (a * (a * s * s + k * s + 1.0) / (s * s + k * s + a)));
+}
 
-    double peakDb (double hz, double cornerHz, double gainDb, double q, double sampleRate)
-    {
-        const auto a = std::pow (10.0, gainDb / 40.0);
-        const auto s = prototypeS (hz, cornerHz, sampleRate);
-        return toDb (std::abs ((s * s + s * (a / q) + 1.0) / (s * s + s / (a * q) + 1.0)));
-    }
+double peakDb (double hz, double cornerHz, double gainDb, double q, double sampleRate)
+{
+    const auto a = std::pow (10.0, gainDb / 40.0);
+    const auto s = prototypeS (hz, cornerHz, sampleRate);
+    return toDb (std::abs ((s * s + s * (a / q) + 1.0) / (s * s + s / (a * q) + 1.0)));
+}
 
-    StereoProcess preparedEq (Equalizer& eq, const FxSettings& settings, double sampleRate = rate)
-    {
-        eq.prepare (sampleRate);
-        return [&eq, settings] (float* l, float* r, int n) { eq.process (settings, l, r, n); };
-    }
 } // namespace
 
 TEST (Equalizer, IsExactIdentityAtZeroGainAndTilt)
@@ -58,7 +53,7 @@ TEST (Equalizer, IsExactIdentityAtZeroGainAndTilt)
     settings.eqMidFreq = 2345.0f;
     auto left = noise (4096, 1.0f, 1), right = noise (4096, 1.0f, 2);
     const auto inLeft = left, inRight = right;
-    render (preparedEq (eq, settings), left, right, 100);
+    render (prepared (eq, settings, rate), left, right, 100);
     EXPECT_EQ (left, inLeft);
     EXPECT_EQ (right, inRight);
 }
@@ -90,7 +85,7 @@ TEST (Equalizer, EachBandMeasuresAsItsCookbookDesign)
             const auto expected = lowShelfDb (hz, 120.0, c.lowDb - 3.0 * c.tilt, 0.71, rate) +
                                   peakDb (hz, c.midHz, c.midDb, 0.9, rate) +
                                   highShelfDb (hz, 6000.0, c.highDb + 3.0 * c.tilt, 0.71, rate);
-            EXPECT_NEAR (toDb (measureGain (preparedEq (eq, settings), hz, rate)), expected, 0.02);
+            EXPECT_NEAR (toDb (measureGain (prepared (eq, settings, rate), hz, rate)), expected, 0.02);
         }
     }
 }
@@ -110,7 +105,7 @@ TEST (Equalizer, CornersStayBelowNinetyFivePercentOfNyquist)
         Equalizer eq;
         const auto corner = 0.475 * lowRate;
         const auto expected = highShelfDb (hz, corner, 10.0, 0.71, lowRate) + peakDb (hz, corner, -8.0, 0.9, lowRate);
-        EXPECT_NEAR (toDb (measureGain (preparedEq (eq, settings, lowRate), hz, lowRate)), expected, 0.02);
+        EXPECT_NEAR (toDb (measureGain (prepared (eq, settings, lowRate), hz, lowRate)), expected, 0.02);
     }
 }
 

@@ -6,15 +6,6 @@
 
 namespace vesk::test
 {
-namespace
-{
-    template <typename Unit> StereoProcess prepared (Unit& unit, const FxSettings& settings, double sampleRate)
-    {
-        unit.prepare (sampleRate);
-        return [&unit, settings] (float* l, float* r, int n) { unit.process (settings, l, r, n); };
-    }
-} // namespace
-
 TEST (Flanger, DelaySweepsFromPointSevenToSixPointSevenMilliseconds)
 {
     constexpr double rate = 48000.0;

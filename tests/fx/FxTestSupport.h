@@ -17,6 +17,19 @@ constexpr double pi = std::numbers::pi;
 /** Processes a stereo span in place. */
 using StereoProcess = std::function<void (float* left, float* right, int numSamples)>;
 
+/** The unit's process over a stereo span with fixed settings; the unit must outlive the result. */
+template <typename Unit> StereoProcess processing (Unit& unit, const FxSettings& settings)
+{
+    return [&unit, settings] (float* l, float* r, int n) { unit.process (settings, l, r, n); };
+}
+
+/** Prepares an effect that needs only the sample rate and returns its process. */
+template <typename Unit> StereoProcess prepared (Unit& unit, const FxSettings& settings, double sampleRate)
+{
+    unit.prepare (sampleRate);
+    return processing (unit, settings);
+}
+
 /** Every effect off and nothing in the master section: the rack passes audio through untouched. */
 inline FxSettings neutralSettings()
 {

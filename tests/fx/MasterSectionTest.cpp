@@ -8,21 +8,21 @@ namespace vesk::test
 {
 namespace
 {
-    constexpr double rate = 48000.0;
+constexpr double rate = 48000.0;
 
-    StereoProcess prepared (MasterSection& unit, const FxSettings& settings)
-    {
-        unit.prepare (rate, 256);
-        return [&unit, settings] (float* l, float* r, int n) { unit.process (settings, l, r, n); };
-    }
+StereoProcess prepared (MasterSection& unit, const FxSettings& settings)
+{
+    unit.prepare (rate, 256);
+    return processing (unit, settings);
+}
 
-    double peak (const std::vector<float>& x, size_t from = 0)
-    {
-        auto p = 0.0;
-        for (auto i = from; i < x.size(); ++i)
-            p = std::max (p, (double) std::abs (x[i]));
-        return p;
-    }
+double peak (const std::vector<float>& x, size_t from = 0)
+{
+    auto p = 0.0;
+    for (auto i = from; i < x.size(); ++i)
+        p = std::max (p, (double) std::abs (x[i]));
+    return p;
+}
 } // namespace
 
 TEST (MasterSection, BassMonoBelowTwentyHertzIsBypassed)
@@ -111,7 +111,7 @@ TEST (MasterSection, ClipperFollowsItsCurveAndCeiling)
 
 TEST (MasterSection, ClipperHoldsLoudSinesJustBelowTheCeiling)
 {
-    for (const auto& [amplitude, driveDb] : { std::pair{ 1.0, 0.0f }, std::pair{ 2.0, 24.0f } })
+    for (const auto& [amplitude, driveDb] : { std::pair { 1.0, 0.0f }, std::pair { 2.0, 24.0f } })
     {
         SCOPED_TRACE (testing::Message() << "amplitude " << amplitude << " drive " << driveDb);
         auto settings = neutralSettings();
@@ -165,7 +165,7 @@ TEST (MasterSection, AntiAliasedSoftClipSettlesOnTheCurve)
 TEST (MasterSection, AntiAliasedSoftClipAliasesFarLessThanTheLegacyForm)
 {
     // 301 cycles per 4800 samples (3010 Hz), driven hard into the curve.
-    double inharmonicDb[2]{};
+    double inharmonicDb[2] {};
     for (const auto isModern : { false, true })
     {
         auto settings = neutralSettings();

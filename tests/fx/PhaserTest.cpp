@@ -8,15 +8,6 @@
 
 namespace vesk::test
 {
-namespace
-{
-    template <typename Unit> StereoProcess prepared (Unit& unit, const FxSettings& settings, double sampleRate)
-    {
-        unit.prepare (sampleRate);
-        return [&unit, settings] (float* l, float* r, int n) { unit.process (settings, l, r, n); };
-    }
-} // namespace
-
 TEST (Phaser, DepthZeroHoldsTheAllPassCornerAt300Hz)
 {
     // Output = (dry + N first-order all-passes) / 2 at full mix; an all-pass turns a quarter cycle at

@@ -52,7 +52,7 @@ Cascade::Gains wantedLevels (int line, Decay d)
     const auto loopSeconds =
         (roundedOdd (lineMs[i], sampleRate) * effectiveSize (d) + roundedOdd (allpassMs[i], sampleRate)) / sampleRate;
     const auto decays = bandDecays (d);
-    Cascade::Gains levels{};
+    Cascade::Gains levels {};
     for (size_t b = 0; b < 6; ++b)
         levels[b] = static_cast<float> (-60.0 * loopSeconds / std::max (0.05, decays[b]));
     return levels;
@@ -99,10 +99,10 @@ TEST (ReverbDecay, EveryLineDecaysAtItsWantedRateWithinTheAllowedTolerance)
         Decay decay;
         bool isWithinQuickReach; // every wanted level within the +-30 dB the quick fit may use
     };
-    for (auto c :
-         { Case{ { 2.2f, 0.4f, 0.5f }, true }, Case{ { 20.0f, 0.0f, 1.0f }, true }, Case{ { 20.0f, 1.0f, 1.0f }, true },
-           Case{ { 1.2f, 0.6f, 0.0f }, true }, Case{ { 5.0f, 0.7f, 0.3f }, true }, Case{ { 0.1f, 0.4f, 0.5f }, false },
-           Case{ { 0.3f, 1.0f, 1.0f }, false } })
+    for (auto c : { Case { { 2.2f, 0.4f, 0.5f }, true }, Case { { 20.0f, 0.0f, 1.0f }, true },
+                    Case { { 20.0f, 1.0f, 1.0f }, true }, Case { { 1.2f, 0.6f, 0.0f }, true },
+                    Case { { 5.0f, 0.7f, 0.3f }, true }, Case { { 0.1f, 0.4f, 0.5f }, false },
+                    Case { { 0.3f, 1.0f, 1.0f }, false } })
     {
         const auto d = c.decay;
         SCOPED_TRACE (testing::Message() << d.seconds << " s, damp " << d.damp << ", size " << d.size);
@@ -143,8 +143,8 @@ TEST (ReverbDecay, EveryLineDecaysAtItsWantedRateWithinTheAllowedTolerance)
 TEST (ReverbDecay, LoopGainOfEveryLineStaysBelowUnityThroughChanges)
 {
     // Jumps between extremes, some interrupted before the applied gains have finished gliding.
-    std::vector<Decay> steps{ { 2.2f, 0.4f, 0.5f },  { 20.0f, 0.0f, 1.0f }, { 0.1f, 1.0f, 0.0f },
-                              { 20.0f, 1.0f, 1.0f }, { 0.1f, 0.0f, 1.0f },  { 8.0f, 0.5f, 0.2f } };
+    std::vector<Decay> steps { { 2.2f, 0.4f, 0.5f },  { 20.0f, 0.0f, 1.0f }, { 0.1f, 1.0f, 0.0f },
+                               { 20.0f, 1.0f, 1.0f }, { 0.1f, 0.0f, 1.0f },  { 8.0f, 0.5f, 0.2f } };
     std::mt19937 random (11);
     std::uniform_real_distribution<float> unit (0.0f, 1.0f);
     for (int i = 0; i < 24; ++i)
@@ -189,7 +189,7 @@ TEST (ReverbDecay, DecayChangesBelowTwoPerMilleAreIgnored)
     auto reverb = preparedReverb();
     auto settings = settingsFor ({ 2.2f, 0.4f, 0.5f });
     calls (reverb, settings, 40);
-    std::array<Cascade::Gains, 8> before{};
+    std::array<Cascade::Gains, 8> before {};
     for (int line = 0; line < 8; ++line)
         before[static_cast<size_t> (line)] = reverb.tank().decayDesign().targetGains (line);
 
@@ -208,7 +208,7 @@ TEST (ReverbDecay, LinesBeyondTheQuickFitGetOneFullDesignPerCall)
     auto reverb = preparedReverb();
     calls (reverb, settingsFor ({ 2.2f, 0.4f, 0.5f }), 20);
 
-    const Decay shortDecay{ 0.1f, 0.4f, 0.5f };
+    const Decay shortDecay { 0.1f, 0.4f, 0.5f };
     EXPECT_NEAR (effectiveSize (shortDecay), 0.35, 1e-12);
     std::vector<int> ringing;
     for (int line = 0; line < 8; ++line)
@@ -234,7 +234,7 @@ TEST (ReverbDecay, LinesBeyondTheQuickFitGetOneFullDesignPerCall)
         SCOPED_TRACE (line);
         const auto wanted = wantedLevels (line, shortDecay);
         const auto ceiling = std::min (-0.001f, *std::max_element (wanted.begin(), wanted.end()));
-        Cascade::Gains peaks{};
+        Cascade::Gains peaks {};
         reverb.tank().cascade (line).bandPeaksDb (reverb.tank().decayDesign().targetGains (line), peaks);
         for (auto peak : peaks)
             EXPECT_LE (peak, ceiling + 1e-3f);
@@ -244,10 +244,10 @@ TEST (ReverbDecay, LinesBeyondTheQuickFitGetOneFullDesignPerCall)
 TEST (ReverbDecay, MeasuredReverberationTimesFollowDecayAndDamping)
 {
     // Band centres inside the six decay bands; the top one stays below where the cubic line reads lose level.
-    constexpr std::array<double, 6> centresHz{ 80.0, 245.0, 693.0, 2049.0, 5292.0, 10000.0 };
+    constexpr std::array<double, 6> centresHz { 80.0, 245.0, 693.0, 2049.0, 5292.0, 10000.0 };
     // Modal beating and the frequency-dependent delay of the line allpasses scatter the decay of single bands.
     constexpr double tolerance = 0.15;
-    for (auto d : { Decay{ 2.2f, 0.4f, 0.5f }, Decay{ 1.2f, 0.6f, 0.5f }, Decay{ 1.5f, 0.8f, 0.0f } })
+    for (auto d : { Decay { 2.2f, 0.4f, 0.5f }, Decay { 1.2f, 0.6f, 0.5f }, Decay { 1.5f, 0.8f, 0.0f } })
     {
         SCOPED_TRACE (testing::Message() << d.seconds << " s, damp " << d.damp << ", size " << d.size);
         auto reverb = preparedReverb();

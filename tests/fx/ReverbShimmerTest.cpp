@@ -41,7 +41,7 @@ TEST (ReverbShimmer, ShifterRaisesAToneByItsInterval)
         int interval;
         double ratio;
     };
-    for (auto c : { Case{ 0, 2.0 }, Case{ 1, 1.5 } })
+    for (auto c : { Case { 0, 2.0 }, Case { 1, 1.5 } })
     {
         SCOPED_TRACE (c.interval);
         const auto out = shiftSine (c.interval, alignedHz, static_cast<size_t> (sampleRate));

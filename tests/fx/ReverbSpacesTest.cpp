@@ -36,7 +36,7 @@ std::array<std::array<Tap, 12>, 2> expectedTaps (std::uint32_t seed, double spre
         return x;
     };
     const std::uint32_t h0 = seed * 0x9E3779B9u + 0x7F4A7C15u;
-    std::array<std::array<Tap, 12>, 2> taps{};
+    std::array<std::array<Tap, 12>, 2> taps {};
     for (int side = 0; side < 2; ++side)
     {
         auto h = side == 0 ? h0 : h0 ^ 0x5851F42Du;
@@ -94,7 +94,7 @@ TEST (ReverbSpaces, LineAndAllpassLengthsFollowTheRoundingRule)
         double sampleRate;
         std::array<int, 8> lines, allpasses;
     };
-    const Case cases[]{
+    const Case cases[] {
         { 44100.0, { 1633, 1985, 2515, 2955, 3485, 4013, 4543, 4983 }, { 349, 429, 499, 561, 631, 693, 763, 799 } },
         { 48000.0, { 1777, 2161, 2737, 3217, 3793, 4369, 4945, 5425 }, { 379, 467, 543, 611, 687, 755, 831, 869 } },
         { 96000.0, {}, {} },
@@ -252,7 +252,7 @@ TEST (ReverbSpaces, ClearSilencesTheNetworkButKeepsItsDesign)
     const auto quiet = runBlocks (silent, silence (9600));
     EXPECT_TRUE (std::all_of (quiet.left.begin(), quiet.left.end(), [] (float v) { return v == 0.0f; }));
 
-    std::array<Cascade::Gains, 8> designBefore{};
+    std::array<Cascade::Gains, 8> designBefore {};
     for (int i = 0; i < 8; ++i)
         designBefore[static_cast<size_t> (i)] = cleared.decayDesign().targetGains (i);
     cleared.clear();

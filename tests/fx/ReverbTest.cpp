@@ -1,8 +1,8 @@
 // Tests of the reverb's processing: dry/wet mix, width and pre-delay rules, recovery from non-finite input,
 // chunking, reset, line-length changes, extreme settings and the real-time rules.
-#include "fx/FxRack.h"
 #include "fx/Reverb.h"
 #include "ReverbTestSupport.h"
+#include "fx/FxRack.h"
 #include "support/AllocationGuard.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +27,7 @@ const vesk::Reverb& settledReverb()
     static const auto reverb = []
     {
         auto r = preparedReverb();
-        render (r, vesk::FxRack::Settings{}, silence (static_cast<size_t> (2.3 * sampleRate)));
+        render (r, vesk::FxRack::Settings {}, silence (static_cast<size_t> (2.3 * sampleRate)));
         return r;
     }();
     return reverb;
@@ -49,7 +49,7 @@ size_t firstNonZero (const std::vector<float>& x)
 TEST (Reverb, MixZeroLeavesTheInputUntouched)
 {
     auto reverb = preparedReverb();
-    auto settings = vesk::FxRack::Settings{};
+    auto settings = vesk::FxRack::Settings {};
     settings.revMix = 0.0f;
     const auto in = noise (9600, 1);
     const auto out = render (reverb, settings, in);
@@ -63,7 +63,7 @@ TEST (Reverb, MixCrossfadesBetweenDryAndWet)
     const auto renderAt = [&in] (float mix)
     {
         auto reverb = preparedReverb();
-        auto settings = vesk::FxRack::Settings{};
+        auto settings = vesk::FxRack::Settings {};
         settings.revMix = mix;
         return render (reverb, settings, in);
     };
@@ -132,8 +132,8 @@ TEST (Reverb, PreDelayPostponesTheWetSignal)
         float ms;
         size_t samples;
     };
-    for (auto c : { Case{ 0.05f, 3 }, Case{ 1.0f, 47 }, Case{ 12.0f, 575 }, Case{ 200.0f, 9599 },
-                    Case{ 300.0f, 11519 } }) // beyond the range the ring keeps 0.24 s
+    for (auto c : { Case { 0.05f, 3 }, Case { 1.0f, 47 }, Case { 12.0f, 575 }, Case { 200.0f, 9599 },
+                    Case { 300.0f, 11519 } }) // beyond the range the ring keeps 0.24 s
     {
         SCOPED_TRACE (c.ms);
         EXPECT_EQ (arrival (c.ms) - shortest, c.samples - 3);
@@ -145,14 +145,14 @@ TEST (Reverb, OneNonFiniteInputSampleDoesNotSilenceTheReverbForGood)
     const auto reference = []()
     {
         auto reverb = preparedReverb();
-        return render (reverb, vesk::FxRack::Settings{}, noise (72000, 9));
+        return render (reverb, vesk::FxRack::Settings {}, noise (72000, 9));
     }();
     for (float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                        -std::numeric_limits<float>::infinity() })
     {
         SCOPED_TRACE (bad);
         auto reverb = preparedReverb();
-        auto settings = vesk::FxRack::Settings{};
+        auto settings = vesk::FxRack::Settings {};
         settings.revPreDelay = 200.0f; // the bad sample waits longer in the pre-delay than one chunk lasts
         auto in = noise (72000, 9);
         in.left[24000 + 100] = bad;
@@ -194,7 +194,7 @@ TEST (Reverb, OutputDoesNotDependOnHowTheCallerSplitsBlocks)
     auto whole = settledReverb();
     auto pieces = settledReverb();
     const auto in = noise (24000, 5);
-    const auto expected = render (whole, vesk::FxRack::Settings{}, in, 512);
+    const auto expected = render (whole, vesk::FxRack::Settings {}, in, 512);
 
     std::mt19937 random (8);
     std::uniform_int_distribution<int> length (1, 512);
@@ -202,7 +202,7 @@ TEST (Reverb, OutputDoesNotDependOnHowTheCallerSplitsBlocks)
     for (size_t start = 0; start < out.size();)
     {
         const auto n = std::min (static_cast<size_t> (length (random)), out.size() - start);
-        pieces.process (vesk::FxRack::Settings{}, out.left.data() + start, out.right.data() + start,
+        pieces.process (vesk::FxRack::Settings {}, out.left.data() + start, out.right.data() + start,
                         static_cast<int> (n));
         start += n;
     }
@@ -215,14 +215,14 @@ TEST (Reverb, ChunksLongerThanPreparedAreProcessedInPieces)
     auto small = preparedReverb (64);
     auto large = preparedReverb (512);
     const auto in = noise (4096, 6);
-    EXPECT_EQ (render (small, vesk::FxRack::Settings{}, in, 512).left,
-               render (large, vesk::FxRack::Settings{}, in, 512).left);
+    EXPECT_EQ (render (small, vesk::FxRack::Settings {}, in, 512).left,
+               render (large, vesk::FxRack::Settings {}, in, 512).left);
 }
 
 TEST (Reverb, ResetReproducesARender)
 {
     auto reverb = preparedReverb();
-    auto settings = vesk::FxRack::Settings{};
+    auto settings = vesk::FxRack::Settings {};
     settings.revShimmer = 0.5f;
     const auto in = noise (24000, 7);
     const auto first = render (reverb, settings, in);
@@ -239,7 +239,7 @@ TEST (Reverb, LargeSizeChangesCrossfadeAndSmallOnesSlew)
 {
     auto reverb = settledReverb();
     const auto& tank = reverb.tank();
-    auto settings = vesk::FxRack::Settings{}; // size 0.5: lines at 1.25 times their base length
+    auto settings = vesk::FxRack::Settings {}; // size 0.5: lines at 1.25 times their base length
     const auto crossfadeSamples = static_cast<int> (0.06 * sampleRate);
 
     settings.revSize = 1.0f; // 2.0 times: hundreds of samples longer
@@ -278,8 +278,8 @@ TEST (Reverb, ExtremeSettingsStayFiniteAndBounded)
         int interval;
     };
     for (auto c :
-         { Case{ 1.0f, 20.0f, 0.0f, 1.0f, 0 }, Case{ 1.0f, 20.0f, 0.0f, 1.0f, 2 }, Case{ 0.0f, 0.1f, 1.0f, 1.0f, 1 },
-           Case{ 1.0f, 20.0f, 1.0f, 0.0f, 0 }, Case{ 0.0f, 20.0f, 0.0f, 0.002f, 0 } })
+         { Case { 1.0f, 20.0f, 0.0f, 1.0f, 0 }, Case { 1.0f, 20.0f, 0.0f, 1.0f, 2 }, Case { 0.0f, 0.1f, 1.0f, 1.0f, 1 },
+           Case { 1.0f, 20.0f, 1.0f, 0.0f, 0 }, Case { 0.0f, 20.0f, 0.0f, 0.002f, 0 } })
     {
         SCOPED_TRACE (testing::Message() << c.size << " " << c.decay << " " << c.damp << " " << c.shimmer);
         auto reverb = preparedReverb();

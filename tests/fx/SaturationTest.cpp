@@ -12,34 +12,34 @@ namespace vesk::test
 {
 namespace
 {
-    constexpr double rate = 48000.0;
+constexpr double rate = 48000.0;
 
-    StereoProcess prepared (Saturation& unit, const FxSettings& settings, double sampleRate = rate)
-    {
-        unit.prepare (sampleRate, 512);
-        return [&unit, settings] (float* l, float* r, int n) { unit.process (settings, l, r, n); };
-    }
+StereoProcess prepared (Saturation& unit, const FxSettings& settings, double sampleRate = rate)
+{
+    unit.prepare (sampleRate, 512);
+    return processing (unit, settings);
+}
 
-    double expectedCurve (int type, double u)
+double expectedCurve (int type, double u)
+{
+    switch (type)
     {
-        switch (type)
-        {
-        case 1:
-            return (std::tanh (0.54 * (std::clamp (u, -8.0, 8.0) + 0.15)) - std::tanh (0.081)) / 0.54;
-        case 2:
-            return std::sin (u * pi / 2.0);
-        default:
-            return std::round (24.0 * u) / 24.0; // std::round takes halves away from zero
-        }
+    case 1:
+        return (std::tanh (0.54 * (std::clamp (u, -8.0, 8.0) + 0.15)) - std::tanh (0.081)) / 0.54;
+    case 2:
+        return std::sin (u * pi / 2.0);
+    default:
+        return std::round (24.0 * u) / 24.0; // std::round takes halves away from zero
     }
+}
 
-    std::vector<float> ramp (float from, float to, int numSamples)
-    {
-        std::vector<float> out ((size_t) numSamples);
-        for (int i = 0; i < numSamples; ++i)
-            out[(size_t) i] = from + (to - from) * (float) i / (float) (numSamples - 1);
-        return out;
-    }
+std::vector<float> ramp (float from, float to, int numSamples)
+{
+    std::vector<float> out ((size_t) numSamples);
+    for (int i = 0; i < numSamples; ++i)
+        out[(size_t) i] = from + (to - from) * (float) i / (float) (numSamples - 1);
+    return out;
+}
 } // namespace
 
 TEST (Saturation, MemorylessCurvesFollowTheirFormulasScaledByNorm)

@@ -18,7 +18,7 @@ Cascade prepared (double sampleRate)
 Cascade::Gains randomGains (std::mt19937& random)
 {
     std::uniform_real_distribution<float> shelf (-24.0f, 24.0f), broad (-30.0f, 3.0f), coin (0.0f, 1.0f);
-    Cascade::Gains g{};
+    Cascade::Gains g {};
     for (int k = 0; k < 5; ++k)
         g[static_cast<size_t> (k)] = coin (random) < 0.2f ? 0.0f : shelf (random); // some pass-through stages
     g[5] = broad (random);
@@ -28,7 +28,7 @@ Cascade::Gains randomGains (std::mt19937& random)
 std::array<double, 6> sweptPeaksDb (const Cascade& cascade, const Cascade::Gains& gains, double sampleRate,
                                     int pointsPerBand)
 {
-    std::array<double, 6> peaks{};
+    std::array<double, 6> peaks {};
     for (int b = 0; b < 6; ++b)
         peaks[static_cast<size_t> (b)] = sweptBandPeak (
             b, sampleRate, [&] (double w) { return gainSetDb (cascade, gains, w); }, pointsPerBand);
@@ -48,7 +48,7 @@ TEST (ShelfCascade, BoundsBracketTheSweptPeakOfEveryBand)
             const auto gains = randomGains (random);
             const auto swept = sweptPeaksDb (cascade, gains, sampleRate, 600);
             const auto polys = cascade.powerPolys (gains);
-            Cascade::Gains coarseUpper{}, coarseLower{}, fineUpper{}, peaks{};
+            Cascade::Gains coarseUpper {}, coarseLower {}, fineUpper {}, peaks {};
             cascade.bandBoundsDb (polys, false, coarseUpper, &coarseLower);
             cascade.bandBoundsDb (polys, true, fineUpper, nullptr);
             cascade.bandPeaksDb (gains, peaks);
@@ -69,8 +69,8 @@ TEST (ShelfCascade, BoundsBracketTheSweptPeakOfEveryBand)
 TEST (ShelfCascade, FlatDesignPeaksAtZeroWithinTheBoundMargins)
 {
     const auto cascade = prepared (48000.0);
-    const Cascade::Gains flat{};
-    Cascade::Gains upper{}, lower{}, peaks{};
+    const Cascade::Gains flat {};
+    Cascade::Gains upper {}, lower {}, peaks {};
     cascade.bandBoundsDb (cascade.powerPolys (flat), false, upper, &lower);
     cascade.bandPeaksDb (flat, peaks);
     for (size_t b = 0; b < 6; ++b)
@@ -92,17 +92,17 @@ TEST (ShelfCascade, LowShelfReachesHalfItsGainAtTheCorner)
         int stage;
         double cornerHz;
     };
-    for (auto c : { Case{ 48000.0, 0, 150.0 }, Case{ 48000.0, 4, 8000.0 }, Case{ 16000.0, 4, 7200.0 },
-                    Case{ 16000.0, 3, 3500.0 } })
+    for (auto c : { Case { 48000.0, 0, 150.0 }, Case { 48000.0, 4, 8000.0 }, Case { 16000.0, 4, 7200.0 },
+                    Case { 16000.0, 3, 3500.0 } })
     {
         SCOPED_TRACE (testing::Message() << c.sampleRate << " Hz, stage " << c.stage);
         const auto cascade = prepared (c.sampleRate);
-        Cascade::Gains gains{};
+        Cascade::Gains gains {};
         gains[static_cast<size_t> (c.stage)] = -6.0f;
         EXPECT_NEAR (gainSetDb (cascade, gains, 2.0 * pi * c.cornerHz / c.sampleRate), -3.0, 1e-3);
         EXPECT_NEAR (gainSetDb (cascade, gains, 0.0), -6.0, 1e-3);
 
-        Cascade::Gains peaks{};
+        Cascade::Gains peaks {};
         cascade.bandPeaksDb (gains, peaks);
         const auto band = static_cast<size_t> (c.stage);
         // The band just below the corner peaks at the corner, the one above at its own upper edge.
@@ -121,11 +121,11 @@ TEST (ShelfCascade, RingsTooLongAgreesWithTheSweep)
     const auto cascade = prepared (48000.0);
     for (int trial = 0; trial < 200; ++trial)
     {
-        Cascade::Gains target{};
+        Cascade::Gains target {};
         for (auto& t : target)
             t = wanted (random);
         // Designs around the target so that both answers occur.
-        Cascade::Gains gains{};
+        Cascade::Gains gains {};
         std::uniform_real_distribution<float> jitter (-1.5f, 1.5f);
         for (size_t k = 0; k < 5; ++k)
             gains[k] = target[k] - target[k + 1] + jitter (random);
@@ -156,7 +156,7 @@ TEST (ShelfCascade, InverseOfWellConditionedMatricesIsExact)
     std::uniform_real_distribution<float> entry (-1.0f, 1.0f);
     for (int trial = 0; trial < 20; ++trial)
     {
-        Cascade::Matrix m{}, inverse{};
+        Cascade::Matrix m {}, inverse {};
         for (size_t r = 0; r < 6; ++r)
             for (size_t c = 0; c < 6; ++c)
                 m[r][c] = entry (random) + (r == c ? 4.0f : 0.0f);
@@ -171,7 +171,7 @@ TEST (ShelfCascade, InverseOfWellConditionedMatricesIsExact)
             }
     }
 
-    Cascade::Matrix identity{}, out{};
+    Cascade::Matrix identity {}, out {};
     for (size_t i = 0; i < 6; ++i)
         identity[i][i] = 1.0f;
     Cascade::invert (identity, out);
@@ -186,7 +186,7 @@ TEST (ShelfCascade, InverseOfWellConditionedMatricesIsExact)
 
 TEST (ShelfCascade, InverseOfSingularMatricesStaysFinite)
 {
-    Cascade::Matrix zero{}, repeatedRow{}, rankOne{};
+    Cascade::Matrix zero {}, repeatedRow {}, rankOne {};
     for (size_t r = 0; r < 6; ++r)
         for (size_t c = 0; c < 6; ++c)
         {
@@ -196,7 +196,7 @@ TEST (ShelfCascade, InverseOfSingularMatricesStaysFinite)
     repeatedRow[5] = repeatedRow[2];
     for (const auto* m : { &zero, &repeatedRow, &rankOne })
     {
-        Cascade::Matrix out{};
+        Cascade::Matrix out {};
         Cascade::invert (*m, out);
         for (const auto& row : out)
             for (auto v : row)

@@ -12,18 +12,18 @@ namespace vesk::test
 {
 namespace
 {
-    constexpr double rate = 48000.0;
-    constexpr double twoPi = 2.0 * std::numbers::pi;
+constexpr double rate = 48000.0;
+constexpr double twoPi = 2.0 * std::numbers::pi;
 
-    dvq::WowFlutter preparedWander (float wowDepth, float wowRate, float flutterDepth)
-    {
-        dvq::WowFlutter wander;
-        wander.prepare (rate, { 0.39, 1.23, 0.71 });
-        wander.setTargets (wowDepth, wowRate, flutterDepth);
-        for (int i = 0; i < 2000; ++i) // let the parameter smoothing settle
-            wander.computeSlow();
-        return wander;
-    }
+dvq::WowFlutter preparedWander (float wowDepth, float wowRate, float flutterDepth)
+{
+    dvq::WowFlutter wander;
+    wander.prepare (rate, { 0.39, 1.23, 0.71 });
+    wander.setTargets (wowDepth, wowRate, flutterDepth);
+    for (int i = 0; i < 2000; ++i) // let the parameter smoothing settle
+        wander.computeSlow();
+    return wander;
+}
 } // namespace
 
 TEST (WowFlutter, ZeroDepthsGiveExactlyZero)
