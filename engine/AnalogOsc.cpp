@@ -1,7 +1,7 @@
 // Analog oscillator model: note start, the shape morph and slave sync of the unison voices in SIMD lanes, and the
 // windowed-sinc read of the top quality.
 #include "engine/AnalogOsc.h"
-#include "engine/OscLanes.h"
+#include "engine/AnalogKernels.h"
 #include "engine/Unison.h"
 #include "sources/SeedHash.h"
 
@@ -13,7 +13,6 @@ namespace vesk
 namespace
 {
 using Float4 = simd::Float4;
-using Int4 = simd::Int4;
 
 // Salt bytes CE 11 05, as the wavetable oscillator: both engines of a slot start alike.
 constexpr std::uint64_t randomPhaseSalt = 0x0511CE;
@@ -71,16 +70,9 @@ const SincKernel& sincKernel() noexcept
     return kernel;
 }
 
-enum Form
-{
-    single, // one table
-    blend,  // a + (b - a) × m at one phase
-    pulse   // a - b × m, b half a pulse width later
-};
-
 struct ShapeMix
 {
-    Form form = single;
+    int form = 0; // as AnalogJob
     const Wavetable* a = nullptr;
     const Wavetable* b = nullptr;
     float m = 0.0f;
@@ -92,75 +84,15 @@ ShapeMix shapeMix (const AnalogTables& tables, float shape) noexcept
     if (shape < 1.0f / 3.0f)
     {
         const auto m = 3.0f * shape;
-        return { m == 0.0f ? single : blend, &tables.sine, &tables.triangle, m };
+        return { m == 0.0f ? 0 : 1, &tables.sine, &tables.triangle, m };
     }
     if (shape < 2.0f / 3.0f)
     {
         const auto m = 3.0f * shape - 1.0f;
-        return { m == 0.0f ? single : blend, &tables.triangle, &tables.saw, m };
+        return { m == 0.0f ? 0 : 1, &tables.triangle, &tables.saw, m };
     }
     const auto m = 3.0f * shape - 2.0f;
-    return { m == 0.0f ? single : pulse, &tables.saw, &tables.saw, m };
-}
-
-template <Form form> float combine (float a, float b, float m) noexcept
-{
-    if constexpr (form == blend)
-        return a + (b - a) * m;
-    else if constexpr (form == pulse)
-        return a - b * m;
-    return a;
-}
-
-template <Form form, bool ultra>
-void readShapes (const OscLanes& lanes, int group, const OscLanes::Reads& reads, int len, float m,
-                 std::uint32_t pulseBits, unsigned ultraLanes, OscLanes::Sums& left, OscLanes::Sums& right) noexcept
-{
-    const auto* tableA = lanes.frames (0, group);
-    const auto* tableB = lanes.frames (1, group);
-    const auto mix = Float4::broadcast (m);
-    const auto pulseOffset = Int4::broadcastBits (pulseBits);
-    const auto gainLeft = lanes.load (lanes.gainLeft, group);
-    const auto gainRight = lanes.load (lanes.gainRight, group);
-    for (int j = 0; j < len; ++j)
-    {
-        const auto bits = reads[(size_t) j];
-        const auto bitsB = form == pulse ? bits + pulseOffset : bits;
-        auto v = OscLanes::read<false> (tableA, bits);
-        if constexpr (form == blend)
-            v += (OscLanes::read<false> (tableB, bitsB) - v) * mix;
-        else if constexpr (form == pulse)
-            v -= OscLanes::read<false> (tableB, bitsB) * mix;
-
-        if constexpr (ultra)
-        {
-            alignas (16) float values[OscLanes::width];
-            alignas (16) std::uint32_t phaseA[OscLanes::width], phaseB[OscLanes::width];
-            v.store (values);
-            bits.store (phaseA);
-            bitsB.store (phaseB);
-            for (int lane = 0; lane < OscLanes::width; ++lane)
-                if ((ultraLanes >> lane) & 1u)
-                {
-                    const auto a = AnalogOsc::sincRead (tableA[lane], phaseA[lane]);
-                    const auto b = form == single ? 0.0f : AnalogOsc::sincRead (tableB[lane], phaseB[lane]);
-                    values[lane] = combine<form> (a, b, m);
-                }
-            v = Float4::load (values);
-        }
-        left[(size_t) j] += v * gainLeft;
-        right[(size_t) j] += v * gainRight;
-    }
-}
-
-template <Form form>
-void readShapesOf (bool ultra, const OscLanes& lanes, int group, const OscLanes::Reads& reads, int len, float m,
-                   std::uint32_t pulseBits, unsigned ultraLanes, OscLanes::Sums& left, OscLanes::Sums& right) noexcept
-{
-    if (ultra)
-        readShapes<form, true> (lanes, group, reads, len, m, pulseBits, ultraLanes, left, right);
-    else
-        readShapes<form, false> (lanes, group, reads, len, m, pulseBits, ultraLanes, left, right);
+    return { m == 0.0f ? 0 : 2, &tables.saw, &tables.saw, m };
 }
 
 Unison::Settings unisonOf (const AnalogOsc::Settings& s) noexcept
@@ -186,6 +118,11 @@ void AnalogOsc::prepareKernel() noexcept { sincKernel(); }
 
 float AnalogOsc::sincRead (const float* frame, std::uint32_t phaseBits) noexcept
 {
+    return analogSincRead (frame, phaseBits);
+}
+
+float analogSincRead (const float* frame, std::uint32_t phaseBits) noexcept
+{
     constexpr int taps = SincKernel::taps;
     constexpr int fractionBits = OscLanes::indexShift - SincKernel::phaseBits;
     const auto& kernel = sincKernel();
@@ -206,7 +143,7 @@ float AnalogOsc::sincRead (const float* frame, std::uint32_t phaseBits) noexcept
     const auto* now = kernel.rows[row];
     const auto* next = kernel.rows[row + 1];
     auto total = Float4::zero();
-    for (int d = 0; d < taps; d += OscLanes::width)
+    for (int d = 0; d < taps; d += 4)
     {
         const auto c0 = Float4::load (now + d);
         const auto weight = c0 + (Float4::load (next + d) - c0) * between;
@@ -233,8 +170,8 @@ void AnalogOsc::render (float* left, float* right, int n, double increment, cons
 void AnalogOsc::renderPiece (float* left, float* right, int n, double increment, const Settings& settings,
                              const OscLinks& links) noexcept
 {
-    Unison::Voices voices;
-    const auto count = Unison::layout (unisonOf (settings), voices, false);
+    int count = 0;
+    const auto& voices = unison.layout (unisonOf (settings), false, count);
     const auto mix = shapeMix (*tables, settings.anaShape);
 
     // The slave runs anaSync semitones above its master: its own unsynced increment, or the next oscillator's.
@@ -245,66 +182,41 @@ void AnalogOsc::renderPiece (float* left, float* right, int n, double increment,
     OscLanes lanes;
     lanes.count = count;
     lanes.synced = slaveSync || hardSync;
-    std::array<unsigned, OscLanes::maxLanes / OscLanes::width> ultraLanes {};
-    bool anyUltra = false;
+    AnalogJob job {};
+    job.form = mix.form;
+    job.m = mix.m;
+    job.pulseBits = OscLanes::phaseBits ((double) settings.pulseWidth);
     for (int i = 0; i < count; ++i)
     {
         const auto k = (size_t) i;
         const auto& v = voices[k];
         const auto own = increment * v.ratio;
         const auto slave = own * slaveRatio;
+        lanes.setVoice (i, phase[k], slave, (double) settings.phase + (double) v.phaseOffset, syncPhase[k],
+                        lanes.synced ? (hardSync ? links.syncIncrement : own) : 0.0, v.gainLeft, v.gainRight,
+                        v.formant);
         auto level = WavetableOsc::levelFor (slave);
+        auto& voice = lanes.voices[k];
         if (settings.ultra)
         {
             level = std::max (level, 1);
-            if (level <= 2)
-            {
-                ultraLanes[k / OscLanes::width] |= 1u << (k % OscLanes::width);
-                anyUltra = true;
-            }
+            voice.sinc = level <= 2;
         }
-        lanes.source[0][k] = mix.a->levels[(size_t) level].data();
-        lanes.source[1][k] = mix.b->levels[(size_t) level].data();
-        lanes.setLane (i, phase[k], slave, (double) settings.phase + (double) v.phaseOffset, syncPhase[k],
-                       lanes.synced ? (hardSync ? links.syncIncrement : own) : 0.0, v.gainLeft, v.gainRight, v.formant);
+        voice.frames[0] = mix.a->levels[(size_t) level].data();
+        voice.frames[1] = mix.b->levels[(size_t) level].data();
     }
-    lanes.idleRest (2);
 
-    std::array<std::uint32_t, OscLanes::maxSamples> shifts;
+    alignas (32) std::array<std::uint32_t, OscLanes::maxSamples> shifts;
     if (links.fm != nullptr)
-        OscLanes::fmShifts (links.fm, links.fmIndex, n, shifts.data());
-    const auto* fmBits = links.fm != nullptr ? shifts.data() : nullptr;
-    const auto pulseBits = OscLanes::phaseBits ((double) settings.pulseWidth);
-
-    OscLanes::Sums sumLeft, sumRight;
-    OscLanes::clear (sumLeft, sumRight, n);
-    for (int group = 0; group < lanes.groups(); ++group)
     {
-        OscLanes::Reads reads;
-        alignas (16) std::int32_t lastReset[OscLanes::width];
-        lanes.advance (group, fmBits, n, reads, lastReset);
-        if (lanes.formantSpread)
-        {
-            const auto depth = lanes.load (lanes.formant, group);
-            for (int j = 0; j < n; ++j)
-            {
-                const auto phi = OscLanes::toCycles (reads[(size_t) j]);
-                reads[(size_t) j] = OscLanes::toBits (simd::fraction (phi + depth * simd::sinTurns (phi)));
-            }
-        }
-
-        const auto ultra = anyUltra && ultraLanes[(size_t) group] != 0;
-        const auto mask = ultraLanes[(size_t) group];
-        if (mix.form == blend)
-            readShapesOf<blend> (ultra, lanes, group, reads, n, mix.m, pulseBits, mask, sumLeft, sumRight);
-        else if (mix.form == pulse)
-            readShapesOf<pulse> (ultra, lanes, group, reads, n, mix.m, pulseBits, mask, sumLeft, sumRight);
-        else
-            readShapesOf<single> (ultra, lanes, group, reads, n, mix.m, pulseBits, mask, sumLeft, sumRight);
-
-        lanes.finish (group, n, lastReset, phase, syncPhase);
+        OscLanes::fmShifts (links.fm, links.fmIndex, n, shifts.data());
+        job.fm = shifts.data();
     }
-    OscLanes::addLanes (sumLeft, left, n);
-    OscLanes::addLanes (sumRight, right, n);
+
+    // Four lanes even where eight would run: with two reads per sample the wide lanes measured slower.
+    std::array<int, OscLanes::maxVoices> lastReset;
+    analogLanes<FourLanes> (lanes, job, left, right, n, lastReset.data());
+    for (int i = 0; i < count; ++i)
+        lanes.finish (i, n, lastReset[(size_t) i], phase[(size_t) i], syncPhase[(size_t) i]);
 }
 } // namespace vesk

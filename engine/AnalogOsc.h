@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/AnalogTables.h"
+#include "engine/Unison.h"
 #include "engine/WavetableOsc.h"
 
 #include <array>
@@ -41,7 +42,7 @@ public:
     void noteOn (int mode, std::uint64_t seed) noexcept;
 
     /** Adds n samples of every unison voice at increment cycles per sample. Audio thread; unison voices run
-        four at a time in SIMD lanes.
+        their samples four at a time in SIMD lanes (OscLanes).
 
         With ultra set, the tables are read with a 12-tap windowed-sinc kernel wherever the four-point read
         would leave images above -80 dB (levels 1 and 2: their harmonics reach a quarter and an eighth of the
@@ -61,6 +62,8 @@ public:
     static void prepareKernel() noexcept;
 
 private:
+    Unison::Cache unison;
+
     void renderPiece (float* left, float* right, int n, double increment, const Settings& settings,
                       const OscLinks& links) noexcept;
 };

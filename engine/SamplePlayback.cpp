@@ -117,10 +117,10 @@ void SamplePlayback::render (float* left, float* right, int n, const SampleData*
         return;
 
     const auto b = bounds (*sample, settings.loopMode, settings.crossfade);
-    Unison::Voices voices;
-    const auto count = Unison::layout ({ settings.uniCount, settings.uniDetune, settings.uniCurve, settings.uniSpread,
-                                         settings.uniBlend, Unison::stereoSpread, settings.uniStack, settings.level },
-                                       voices, true);
+    int count = 0;
+    const auto& voices = unison.layout ({ settings.uniCount, settings.uniDetune, settings.uniCurve, settings.uniSpread,
+                                          settings.uniBlend, Unison::stereoSpread, settings.uniStack, settings.level },
+                                        true, count);
     const auto* first = sample->channel (0);
     const auto* second = sample->channelCount() >= 2 ? sample->channel (1) : nullptr;
     const auto frames = (double) b.frames;

@@ -1,6 +1,7 @@
 // Sample playback state of one voice oscillator: the user sample with its unison, loop, crossfade and reverse.
 #pragma once
 
+#include "engine/Unison.h"
 #include "sources/SampleIo.h"
 
 #include <array>
@@ -52,6 +53,8 @@ struct SamplePlayback
 
     /** The loop of a sample of 16 frames or more for a loop mode and crossfade amount 0..1. */
     static Bounds bounds (const SampleData& sample, int loopMode, float crossfade) noexcept;
+
+    Unison::Cache unison;
 
     /** Adds n samples of every unison voice for a note of noteHz at the engine's sample rate. Silent without
         data, for samples shorter than 16 frames, without a positive root or with a non-finite increment. */

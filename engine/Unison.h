@@ -32,14 +32,47 @@ struct Unison
 
     struct Voice
     {
-        double ratio = 1.0; // increment factor 2^(cents / 1200)
-        float gainLeft = 0.0f, gainRight = 0.0f;
-        float phaseOffset = 0.0f; // cycles, Phase spread
-        float tableOffset = 0.0f; // frame position, Table spread
-        float formant = 0.0f;     // depth of the Formant spread's phase bend
+        double ratio; // increment factor 2^(cents / 1200)
+        float gainLeft, gainRight;
+        float phaseOffset; // cycles, Phase spread
+        float tableOffset; // frame position, Table spread
+        float formant;     // depth of the Formant spread's phase bend
     };
 
     using Voices = std::array<Voice, maxVoices>;
+
+    /** The last layout of an oscillator, redone only when its settings change: most chunks repeat them. */
+    class Cache
+    {
+    public:
+        /** The voices for these settings; count gets their number. */
+        const Voices& layout (const Settings& settings, bool stereoOnly, int& count) noexcept
+        {
+            if (! isValid || ! sameSettings (settings) || stereoOnly != lastStereoOnly)
+            {
+                lastCount = Unison::layout (settings, voices, stereoOnly);
+                last = settings;
+                lastStereoOnly = stereoOnly;
+                isValid = true;
+            }
+            count = lastCount;
+            return voices;
+        }
+
+    private:
+        bool sameSettings (const Settings& s) const noexcept
+        {
+            return s.count == last.count && s.detune == last.detune && s.curve == last.curve &&
+                   s.spread == last.spread && s.blend == last.blend && s.spreadMode == last.spreadMode &&
+                   s.stack == last.stack && s.level == last.level;
+        }
+
+        Voices voices;
+        Settings last;
+        int lastCount = 0;
+        bool lastStereoOnly = false;
+        bool isValid = false;
+    };
 
     /** The voice count: 1..16. */
     static int count (int uniCount) noexcept

@@ -1,6 +1,7 @@
 // The wavetable oscillator of one voice oscillator: its unison phases and the table it plays.
 #pragma once
 
+#include "engine/Unison.h"
 #include "sources/Wavetable.h"
 
 #include <array>
@@ -64,7 +65,7 @@ public:
 
     /** Adds n samples of every unison voice at increment cycles per sample into left and right. The Sync
         warp multiplies the phase with legacySyncWarp set and sweeps (renderSyncSweep) otherwise. Audio thread;
-        unison voices run four at a time in SIMD lanes. */
+        each voice's samples run four or eight at a time in SIMD lanes (OscLanes). */
     void render (float* left, float* right, int n, double increment, const Settings& settings, const OscLinks& links,
                  bool legacySyncWarp) noexcept;
 
@@ -117,6 +118,8 @@ public:
 
 private:
     static constexpr int frameMask = Wavetable::frameLength - 1;
+
+    Unison::Cache unison;
 
     void renderPiece (float* left, float* right, int n, double increment, const Settings& settings,
                       const OscLinks& links, bool legacySyncWarp) noexcept;

@@ -1,6 +1,7 @@
 // Analog oscillator model: the shapes' harmonic series, the alias level of a saw swept across the keyboard, slave
 // and hard sync, and the SIMD lanes against the scalar path.
 #include "OscTestSupport.h"
+#include "engine/OscLanes.h"
 #include "engine/Unison.h"
 #include "support/AllocationGuard.h"
 
@@ -261,39 +262,45 @@ TEST (AnalogOsc, SimdLanesMatchTheScalarPath)
               s.ultra = true;
           } },
     };
+    // Both lane widths this processor runs, each against the scalar path.
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.name);
-        Settings s = shaped (0.66f);
-        s.level = 0.8f;
-        s.uniDetune = 25.0f;
-        s.uniBlend = 0.5f;
-        s.phase = 0.2f;
-        OscLinks links;
-        c.set (s, links);
+        for (bool wide : { false, true })
+        {
+            SCOPED_TRACE (testing::Message() << c.name << (wide ? " on the widest lanes" : " on four lanes"));
+            vesk::OscLanes::allowWide (wide);
+            Settings s = shaped (0.66f);
+            s.level = 0.8f;
+            s.uniDetune = 25.0f;
+            s.uniBlend = 0.5f;
+            s.phase = 0.2f;
+            OscLinks links;
+            c.set (s, links);
 
-        auto lanes = preparedOsc();
-        lanes.noteOn (2, 77);
-        auto scalar = lanes;
-        int done = 0;
-        for (int len : { 32, 32, 5, 32, 32 })
-        {
-            std::vector<float> l1 ((size_t) len), r1 ((size_t) len), l2 ((size_t) len), r2 ((size_t) len);
-            auto piece = links;
-            if (links.fm != nullptr)
-                piece.fm = links.fm + done;
-            lanes.render (l1.data(), r1.data(), len, c.increment, s, piece);
-            scalar.renderReference (l2.data(), r2.data(), len, c.increment, s, piece);
-            EXPECT_LT (vesk::test::largestDifference (l1, l2), 1.0e-5) << "at " << done;
-            EXPECT_LT (vesk::test::largestDifference (r1, r2), 1.0e-5) << "at " << done;
-            done += len;
-        }
-        for (size_t i = 0; i < 16; ++i)
-        {
-            EXPECT_NEAR (lanes.phase[i], scalar.phase[i], 1.0e-9) << i;
-            EXPECT_NEAR (lanes.syncPhase[i], scalar.syncPhase[i], 1.0e-9) << i;
+            auto lanes = preparedOsc();
+            lanes.noteOn (2, 77);
+            auto scalar = lanes;
+            int done = 0;
+            for (int len : { 32, 32, 5, 32, 32 })
+            {
+                std::vector<float> l1 ((size_t) len), r1 ((size_t) len), l2 ((size_t) len), r2 ((size_t) len);
+                auto piece = links;
+                if (links.fm != nullptr)
+                    piece.fm = links.fm + done;
+                lanes.render (l1.data(), r1.data(), len, c.increment, s, piece);
+                scalar.renderReference (l2.data(), r2.data(), len, c.increment, s, piece);
+                EXPECT_LT (vesk::test::largestDifference (l1, l2), 1.0e-5) << "at " << done;
+                EXPECT_LT (vesk::test::largestDifference (r1, r2), 1.0e-5) << "at " << done;
+                done += len;
+            }
+            for (size_t i = 0; i < 16; ++i)
+            {
+                EXPECT_NEAR (lanes.phase[i], scalar.phase[i], 1.0e-9) << i;
+                EXPECT_NEAR (lanes.syncPhase[i], scalar.syncPhase[i], 1.0e-9) << i;
+            }
         }
     }
+    vesk::OscLanes::allowWide (true);
 }
 
 TEST (AnalogOsc, RenderNeverAllocates)

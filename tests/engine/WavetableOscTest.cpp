@@ -1,6 +1,7 @@
 // Wavetable oscillator: level choice, frames, unison layout, warps, sync sweep, hard sync, FM and the SIMD lanes
 // against the scalar path.
 #include "OscTestSupport.h"
+#include "engine/OscLanes.h"
 #include "engine/Unison.h"
 #include "sources/SeedHash.h"
 #include "support/AllocationGuard.h"
@@ -499,47 +500,53 @@ TEST (WavetableOsc, SimdLanesMatchTheScalarPath)
           } },
     };
 
+    // Both lane widths this processor runs, each against the scalar path.
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.name);
-        Settings s;
-        s.level = 0.9f;
-        s.uniDetune = 35.0f;
-        s.uniBlend = 0.6f;
-        s.wtPos = 0.45f;
-        s.phase = 0.1f;
-        OscLinks links;
-        bool legacy = false;
-        c.set (s, links, legacy);
+        for (bool wide : { false, true })
+        {
+            SCOPED_TRACE (testing::Message() << c.name << (wide ? " on the widest lanes" : " on four lanes"));
+            vesk::OscLanes::allowWide (wide);
+            Settings s;
+            s.level = 0.9f;
+            s.uniDetune = 35.0f;
+            s.uniBlend = 0.6f;
+            s.wtPos = 0.45f;
+            s.phase = 0.1f;
+            OscLinks links;
+            bool legacy = false;
+            c.set (s, links, legacy);
 
-        WavetableOsc lanes;
-        lanes.table = &morph;
-        lanes.noteOn (2, 1234);
-        auto scalar = lanes;
-        // Chunks of 32 and an odd one, as a voice renders them.
-        const auto inc = 0.0087;
-        int done = 0;
-        for (int len : { 32, 32, 7, 32, 32 })
-        {
-            std::vector<float> l1 ((size_t) len), r1 ((size_t) len), l2 ((size_t) len), r2 ((size_t) len);
-            auto piece = links;
-            if (links.fm != nullptr)
-                piece.fm = links.fm + done;
-            if (links.sibling != nullptr)
-                piece.sibling = links.sibling + done;
-            lanes.render (l1.data(), r1.data(), len, inc, s, piece, legacy);
-            scalar.renderReference (l2.data(), r2.data(), len, inc, s, piece, legacy);
-            EXPECT_LT (vesk::test::largestDifference (l1, l2), 1.0e-5) << "at " << done;
-            EXPECT_LT (vesk::test::largestDifference (r1, r2), 1.0e-5) << "at " << done;
-            EXPECT_GT (vesk::test::peak (l2) + vesk::test::peak (r2), 0.05);
-            done += len;
-        }
-        for (size_t i = 0; i < 16; ++i)
-        {
-            EXPECT_NEAR (lanes.phase[i], scalar.phase[i], 1.0e-9) << i;
-            EXPECT_NEAR (lanes.syncPhase[i], scalar.syncPhase[i], 1.0e-9) << i;
+            WavetableOsc lanes;
+            lanes.table = &morph;
+            lanes.noteOn (2, 1234);
+            auto scalar = lanes;
+            // Chunks of 32 and an odd one, as a voice renders them.
+            const auto inc = 0.0087;
+            int done = 0;
+            for (int len : { 32, 32, 7, 32, 32 })
+            {
+                std::vector<float> l1 ((size_t) len), r1 ((size_t) len), l2 ((size_t) len), r2 ((size_t) len);
+                auto piece = links;
+                if (links.fm != nullptr)
+                    piece.fm = links.fm + done;
+                if (links.sibling != nullptr)
+                    piece.sibling = links.sibling + done;
+                lanes.render (l1.data(), r1.data(), len, inc, s, piece, legacy);
+                scalar.renderReference (l2.data(), r2.data(), len, inc, s, piece, legacy);
+                EXPECT_LT (vesk::test::largestDifference (l1, l2), 1.0e-5) << "at " << done;
+                EXPECT_LT (vesk::test::largestDifference (r1, r2), 1.0e-5) << "at " << done;
+                EXPECT_GT (vesk::test::peak (l2) + vesk::test::peak (r2), 0.05);
+                done += len;
+            }
+            for (size_t i = 0; i < 16; ++i)
+            {
+                EXPECT_NEAR (lanes.phase[i], scalar.phase[i], 1.0e-9) << i;
+                EXPECT_NEAR (lanes.syncPhase[i], scalar.syncPhase[i], 1.0e-9) << i;
+            }
         }
     }
+    vesk::OscLanes::allowWide (true);
 }
 
 TEST (WavetableOsc, OutputDoesNotDependOnHowCallsAreSplit)
