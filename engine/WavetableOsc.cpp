@@ -122,12 +122,12 @@ void WavetableOsc::render (float* left, float* right, int n, double increment, c
         piece.fm = links.fm != nullptr ? links.fm + start : nullptr;
         piece.sibling = links.sibling != nullptr ? links.sibling + start : nullptr;
         renderPiece (left + start, right + start, std::min (OscLanes::maxSamples, n - start), increment, settings,
-                     piece, legacySyncWarp);
+                     piece);
     }
 }
 
 void WavetableOsc::renderPiece (float* left, float* right, int n, double increment, const Settings& settings,
-                                const OscLinks& links, bool legacySyncWarp) noexcept
+                                const OscLinks& links) noexcept
 {
     int count = 0;
     const auto& voices = unison.layout (unisonOf (settings), false, count);
@@ -153,8 +153,7 @@ void WavetableOsc::renderPiece (float* left, float* right, int n, double increme
         OscLanes::fmShifts (links.fm, links.fmIndex, n, fm.data());
         job.fm = fm.data();
     }
-    // Only the legacy Sync warp reaches this point as a warp; the current one sweeps.
-    (void) legacySyncWarp;
+    // Only the legacy Sync warp reaches this point as a warp; the current one sweeps (render).
     const auto amount = settings.wtWarpAmt;
     const auto mode = settings.wtWarpMode >= warpBend && settings.wtWarpMode <= warpFmSibling && amount > 0.0f
                           ? settings.wtWarpMode

@@ -122,7 +122,7 @@ private:
     Unison::Cache unison;
 
     void renderPiece (float* left, float* right, int n, double increment, const Settings& settings,
-                      const OscLinks& links, bool legacySyncWarp) noexcept;
+                      const OscLinks& links) noexcept;
     void sweepPiece (float* left, float* right, int n, double increment, const Settings& settings, const float* fm,
                      float fmIndex, double syncIncrement) noexcept;
 };

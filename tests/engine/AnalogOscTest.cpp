@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <functional>
 
@@ -134,6 +137,156 @@ TEST (AnalogOsc, SweptSawAliasesBelowMinus80DbAtTopQuality)
     }
     std::printf ("[ alias    ] saw 20 Hz..10 kHz: worst %.1f dB at %.1f Hz (Ultra), %.1f dB (Standard)\n", worstUltra,
                  worstHz, worstStandard);
+}
+
+// Splits a saw chirped from 20 Hz to 10 kHz into what it should hold and its images. A table read at phase φ,
+// with t the position between two frame samples, turns harmonic k into c_k e^{i2πkφ} R_k(t), R_k the read's
+// weights as seen by that harmonic; R_k is periodic in t, so its mean carries the harmonic and the rest lands at
+// (k + 2048 m) times the fundamental, which the output's rate folds anywhere: the aliases. The expected signal
+// is the table's harmonics times the mean response of the read each chunk uses; what the oscillator adds beside
+// it is aliased.
+class ChirpReference
+{
+public:
+    using Read = std::function<float (const float* frame, int index, int fractionStep)>;
+    static constexpr int frameLength = vesk::Wavetable::frameLength;
+    static constexpr int fractionSteps = 2048; // positions between two frame samples at which the read is averaged
+
+    ChirpReference()
+    {
+        for (int i = 0; i < frameLength; ++i)
+            twiddle[(size_t) i] = std::polar (1.0, -vesk::test::twoPi * i / frameLength);
+        const auto& saw = vesk::test::analogTables().saw;
+        for (int level = 0; level < vesk::Wavetable::levelCount; ++level)
+        {
+            const auto* frame = saw.levels[(size_t) level].data();
+            auto& c = coefficients[(size_t) level];
+            c.assign ((size_t) (vesk::Wavetable::harmonicLimit (level) + 1), {});
+            for (size_t k = 0; k < c.size(); ++k)
+            {
+                std::complex<double> sum;
+                for (int i = 0; i < frameLength; ++i)
+                    sum += (double) frame[i] * twiddle[(k * (size_t) i) % frameLength];
+                c[k] = sum * (k == 0 ? 1.0 : 2.0) / (double) frameLength;
+            }
+        }
+    }
+
+    /** The mean response of a read to each harmonic up to 1024, from its weights: an impulse in the frame read
+        at every tap distance and position. */
+    static std::vector<std::complex<double>> meanResponse (const Read& read)
+    {
+        std::vector<float> impulse ((size_t) frameLength);
+        constexpr int centre = frameLength / 2;
+        impulse[centre] = 1.0f;
+        std::vector<std::complex<double>> response ((size_t) frameLength / 2 + 1);
+        for (int d = -8; d <= 8; ++d)
+            for (int m = 0; m < fractionSteps; ++m)
+            {
+                const double w = read (impulse.data(), centre - d, m);
+                if (w == 0.0)
+                    continue;
+                const auto t = (double) m / fractionSteps;
+                const auto step = std::polar (1.0, vesk::test::twoPi * (d - t) / frameLength);
+                std::complex<double> rotation = w;
+                for (auto& r : response)
+                {
+                    r += rotation;
+                    rotation *= step;
+                }
+            }
+        for (auto& r : response)
+            r /= (double) fractionSteps;
+        return response;
+    }
+
+    /** What a read of level `level` with this mean response should give at phase φ. */
+    double expected (int level, const std::vector<std::complex<double>>& response, double phi) const
+    {
+        const auto& c = coefficients[(size_t) level];
+        const auto z = std::polar (1.0, vesk::test::twoPi * phi);
+        auto zk = z;
+        auto sum = c[0].real();
+        for (size_t k = 1; k < c.size(); ++k)
+        {
+            sum += (c[k] * response[k] * zk).real();
+            zk *= z;
+        }
+        return sum;
+    }
+
+    double fundamentalPower (int level, const std::vector<std::complex<double>>& response) const
+    {
+        return 0.5 * std::norm (coefficients[(size_t) level][1] * response[1]);
+    }
+
+private:
+    std::array<std::complex<double>, frameLength> twiddle;
+    std::array<std::vector<std::complex<double>>, vesk::Wavetable::levelCount> coefficients;
+};
+
+TEST (AnalogOsc, ChirpedSawAliasesBelowMinus80DbAtTopQuality)
+{
+    constexpr int length = 1 << 16, chunk = 32, window = 2048;
+    const ChirpReference reference;
+    // Both reads at a fixed-point phase: frame index in the top 11 bits, position between samples below.
+    const auto cubic = ChirpReference::meanResponse (
+        [] (const float* frame, int index, int m)
+        {
+            return vesk::WavetableOsc::cubicRead (frame,
+                                                  (index + (double) m / ChirpReference::fractionSteps) / (double) 2048);
+        });
+    const auto sinc = ChirpReference::meanResponse (
+        [] (const float* frame, int index, int m)
+        { return AnalogOsc::sincRead (frame, ((std::uint32_t) (index & 2047) << 21) | ((std::uint32_t) m << 10)); });
+
+    for (bool ultra : { true, false })
+    {
+        SCOPED_TRACE (ultra ? "Ultra" : "Standard");
+        auto osc = preparedOsc();
+        auto s = shaped (2.0f / 3.0f);
+        s.ultra = ultra;
+        std::vector<float> left ((size_t) chunk), right ((size_t) chunk);
+        double phase = 0.0, aliased = 0.0, fundamental = 0.0, worst = -200.0, worstHz = 0.0;
+        for (int start = 0; start < length; start += chunk)
+        {
+            const auto hz = 20.0 * std::pow (500.0, (double) start / length);
+            const auto increment = hz / vesk::test::oscRate;
+            std::fill (left.begin(), left.end(), 0.0f);
+            osc.render (left.data(), right.data(), chunk, increment, s, {});
+
+            // The top quality reads the two lowest levels it uses through the sinc kernel and never level 0.
+            auto level = vesk::WavetableOsc::levelFor (increment);
+            if (ultra)
+                level = std::max (level, 1);
+            const auto& response = ultra && level <= 2 ? sinc : cubic;
+            for (int j = 0; j < chunk; ++j)
+            {
+                const auto phi = phase + j * increment;
+                const auto e = (double) left[(size_t) j] - reference.expected (level, response, phi - std::floor (phi));
+                aliased += e * e;
+                fundamental += reference.fundamentalPower (level, response);
+            }
+            phase += chunk * increment;
+            phase -= std::floor (phase);
+            if ((start + chunk) % window == 0)
+            {
+                const auto db = 10.0 * std::log10 (aliased / fundamental);
+                if (db > worst)
+                {
+                    worst = db;
+                    worstHz = hz;
+                }
+                aliased = fundamental = 0.0;
+            }
+        }
+        if (ultra)
+        {
+            EXPECT_LT (worst, -80.0) << "near " << worstHz << " Hz";
+        }
+        std::printf ("[ alias    ] saw chirped 20 Hz..10 kHz, %s: worst %.1f dB in the 43 ms up to %.1f Hz\n",
+                     ultra ? "Ultra" : "Standard", worst, worstHz);
+    }
 }
 
 TEST (AnalogOsc, SincReadFollowsTheTable)
