@@ -70,6 +70,21 @@ inline const AnalogTables& analogTables()
     return tables;
 }
 
+// A modulator for FM and the FM Sibling warp: two sines, with one sample exactly 0 (where FM Sibling falls back to
+// the voice's own sine).
+inline const std::vector<float>& fmSource()
+{
+    static const auto source = []
+    {
+        std::vector<float> x (200);
+        for (size_t j = 0; j < x.size(); ++j)
+            x[j] = (float) (0.8 * std::sin (0.05 * (double) j) + 0.3 * std::sin (0.31 * (double) j));
+        x[17] = 0.0f;
+        return x;
+    }();
+    return source;
+}
+
 struct Stereo
 {
     std::vector<float> left, right;
