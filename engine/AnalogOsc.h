@@ -2,6 +2,8 @@
 #pragma once
 
 #include "engine/AnalogTables.h"
+#include "engine/Unison.h"
+#include "engine/WavetableOsc.h"
 
 #include <array>
 #include <cstdint>
@@ -13,6 +15,24 @@ class AnalogOsc
 public:
     static constexpr int maxUnison = 16;
 
+    // The modulated settings of one chunk.
+    struct Settings
+    {
+        int uniCount = 1;
+        float uniDetune = 0.0f; // cents
+        int uniCurve = 0;
+        float uniSpread = 0.0f;
+        float uniBlend = 1.0f;
+        int uniSpreadMode = 0;
+        int uniStack = 0;
+        float phase = 0.0f;
+        float level = 1.0f;
+        float anaShape = 0.0f;   // 0 sine, 1/3 triangle, 2/3 saw, 1 pulse
+        float pulseWidth = 0.5f; // 0.01..0.99, drift included
+        float anaSync = 0.0f;    // semitones of the slave above its own master
+        bool ultra = false;      // top quality: the low levels read through a longer kernel, see render
+    };
+
     const AnalogTables* tables = nullptr;
     std::array<double, maxUnison> phase {};
     std::array<double, maxUnison> syncPhase {};
@@ -21,9 +41,30 @@ public:
         them, 2 Random draws each unison phase from seed. */
     void noteOn (int mode, std::uint64_t seed) noexcept;
 
-    /** Adds n samples of the centre voice at increment cycles per sample. shape 0..1 morphs sine, triangle,
-        saw and pulse; pulseWidth 0.01..0.99; phaseOffset in cycles. */
-    void render (float* left, float* right, int n, double increment, float level, float phaseOffset, float shape,
-                 float pulseWidth) noexcept;
+    /** Adds n samples of every unison voice at increment cycles per sample. Audio thread; unison voices run
+        their samples four at a time in SIMD lanes (OscLanes).
+
+        With ultra set, the tables are read with a 12-tap windowed-sinc kernel wherever the four-point read
+        would leave images above -80 dB (levels 1 and 2: their harmonics reach a quarter and an eighth of the
+        frame's rate), and never at level 0, whose harmonics reach the frame's Nyquist rate so that no short
+        kernel separates their images; notes below 23.4 Hz then keep 512 harmonics. */
+    void render (float* left, float* right, int n, double increment, const Settings& settings,
+                 const OscLinks& links) noexcept;
+
+    /** The same output one unison voice and one sample at a time in double precision, for tests. */
+    void renderReference (float* left, float* right, int n, double increment, const Settings& settings,
+                          const OscLinks& links) noexcept;
+
+    /** The windowed-sinc read of a frame at a fixed-point phase (see render). */
+    static float sincRead (const float* frame, std::uint32_t phaseBits) noexcept;
+
+    /** Builds the sinc kernel's table if it is not built yet. Message thread, before the audio thread reads. */
+    static void prepareKernel() noexcept;
+
+private:
+    Unison::Cache unison;
+
+    void renderPiece (float* left, float* right, int n, double increment, const Settings& settings,
+                      const OscLinks& links) noexcept;
 };
 } // namespace vesk

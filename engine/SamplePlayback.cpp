@@ -1,5 +1,6 @@
-// Sample playback: loop bounds, crossfade and the cubic read of the centre voice.
+// Sample playback: loop bounds and crossfade, and each unison voice's cubic read with loop, reverse and end.
 #include "engine/SamplePlayback.h"
+#include "engine/Unison.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,89 +18,124 @@ float cubicAt (const float* data, int length, int i, float t) noexcept
     const auto c3 = 0.5f * (y2 - ym1) + 1.5f * (y0 - y1);
     return y0 + t * (c1 + t * (c2 + t * c3));
 }
+
+struct VoiceRun
+{
+    const SamplePlayback::Bounds& b;
+    const float* first;
+    const float* second; // null for a mono sample
+    int loopMode;
+    float gainLeft, gainRight;
+
+    // Plays one unison voice from pos on; returns its position afterwards (finished at the end of a one-shot).
+    double play (double pos, double increment, float* left, float* right, int n) const noexcept
+    {
+        const auto reverse = increment < 0.0;
+        const auto length = (double) b.loopLength();
+        const auto fadeStart = b.loopEnd - b.crossfade;
+        for (int j = 0; j < n; ++j)
+        {
+            if (loopMode == 0)
+            {
+                if (pos >= b.last || pos < 1.0)
+                    return SamplePlayback::finished;
+            }
+            else if (! reverse)
+            {
+                if (pos >= b.loopEnd)
+                    pos -= length * std::ceil ((pos - b.loopEnd + 1.0e-9) / length);
+                if (pos < 1.0)
+                    pos = b.loopStart;
+            }
+            else
+            {
+                if (pos < b.loopStart)
+                    pos += length * std::ceil ((b.loopStart - pos) / length);
+                if (pos >= b.last)
+                    pos = b.loopEnd - 1;
+            }
+
+            const auto i = (int) std::floor (pos);
+            const auto t = (float) (pos - i);
+            auto l = cubicAt (first, b.frames, i, t);
+            auto r = second != nullptr ? cubicAt (second, b.frames, i, t) : l;
+            // Toward the loop end the read fades into the matching point before the loop start, which it
+            // reaches exactly where the position wraps there: the seam is continuous.
+            if (b.crossfade > 0 && ! reverse && i >= fadeStart && i > b.loopLength())
+            {
+                const auto fade = (float) ((pos - fadeStart) / b.crossfade);
+                const auto early = i - b.loopLength();
+                const auto earlyLeft = cubicAt (first, b.frames, early, t);
+                l += (earlyLeft - l) * fade;
+                r += ((second != nullptr ? cubicAt (second, b.frames, early, t) : earlyLeft) - r) * fade;
+            }
+            left[j] += l * gainLeft;
+            right[j] += r * gainRight;
+            pos += increment;
+        }
+        return pos;
+    }
+};
 } // namespace
+
+SamplePlayback::Bounds SamplePlayback::bounds (const SampleData& sample, int loopMode, float crossfade) noexcept
+{
+    Bounds b;
+    b.frames = sample.lengthFrames();
+    b.last = b.frames - 3;
+    b.loopEnd = sample.loopEnd > 0 ? std::min (sample.loopEnd, b.last) : b.last;
+    b.loopStart = sample.loopStart > 0 ? std::min (sample.loopStart, std::max (b.loopEnd, 17) - 16) : 1;
+    if (b.loopEnd - b.loopStart < 16)
+    {
+        b.loopEnd = b.last;
+        b.loopStart = 1;
+    }
+
+    if (loopMode == 2)
+    {
+        const auto length = b.loopLength();
+        const auto wanted = (int) std::floor ((double) length * (double) crossfade);
+        auto fade = wanted < 16 ? 16 : std::min (std::max (length / 2, 16), wanted);
+        // The fade reads as far before the loop start as it is long, so a start too near the sample's beginning
+        // moves later; the loop is then shorter.
+        if (b.loopStart <= fade)
+            b.loopStart = std::max (1, std::min (b.loopEnd - 16, fade + 1));
+        b.crossfade = std::max (0, std::min (fade, b.loopStart - 1));
+    }
+    return b;
+}
 
 void SamplePlayback::render (float* left, float* right, int n, const SampleData* sample, double noteHz,
                              double sampleRate, const Settings& settings) noexcept
 {
-    if (sample == nullptr || ! active || sample->lengthFrames() < 16 || sample->rootHz <= 0.0 ||
+    if (sample == nullptr || ! active || sample->lengthFrames() < 16 || ! (sample->rootHz > 0.0) ||
         sample->channelCount() < 1)
         return;
 
-    const auto frames = sample->lengthFrames();
-    const auto last = frames - 3;
-    auto loopEnd = sample->loopEnd > 0 ? std::min (sample->loopEnd, last) : last;
-    auto loopStart = sample->loopStart > 0 ? std::min (sample->loopStart, std::max (loopEnd, 17) - 16) : 1;
-    if (loopEnd - loopStart < 16)
-    {
-        loopEnd = last;
-        loopStart = 1;
-    }
-    const auto loopLength = loopEnd - loopStart;
-
-    int fade = 0;
-    if (settings.loopMode == 2)
-    {
-        const auto wanted = (int) std::floor ((double) loopLength * (double) settings.crossfade);
-        fade = wanted < 16 ? 16 : std::min (std::max (loopLength / 2, 16), wanted);
-        if (loopStart <= fade)
-            loopStart = std::max (1, std::min (loopEnd - 16, fade + 1));
-        fade = std::max (0, std::min (fade, loopStart - 1));
-    }
-
-    auto increment = (noteHz / sample->rootHz) * (sample->sampleRate / sampleRate);
+    const auto increment = (noteHz / sample->rootHz) * (sample->sampleRate / sampleRate);
     if (! std::isfinite (increment))
         return;
-    if (settings.reverse)
-        increment = -increment;
 
+    const auto b = bounds (*sample, settings.loopMode, settings.crossfade);
+    int count = 0;
+    const auto& voices = unison.layout ({ settings.uniCount, settings.uniDetune, settings.uniCurve, settings.uniSpread,
+                                          settings.uniBlend, Unison::stereoSpread, settings.uniStack, settings.level },
+                                        true, count);
     const auto* first = sample->channel (0);
-    const auto* second = sample->channelCount() >= 2 ? sample->channel (1) : first;
-    auto& pos = position[0];
-    if (pos == finished)
-        return;
-    if (pos == notStarted)
-        pos = settings.reverse ? (frames - 4) - startFraction * (frames - 5) : 1.0 + startFraction * (frames - 5);
-
-    const auto length = (double) loopLength;
-    for (int j = 0; j < n; ++j)
+    const auto* second = sample->channelCount() >= 2 ? sample->channel (1) : nullptr;
+    const auto frames = (double) b.frames;
+    for (int i = 0; i < count; ++i)
     {
-        if (settings.loopMode == 0)
-        {
-            if (pos >= last || pos < 1.0)
-            {
-                pos = finished;
-                return;
-            }
-        }
-        else if (! settings.reverse)
-        {
-            if (pos >= loopEnd)
-                pos -= length * std::ceil ((pos - loopEnd + 1.0e-9) / length);
-            if (pos < 1.0)
-                pos = loopStart;
-        }
-        else
-        {
-            if (pos < loopStart)
-                pos += length * std::ceil ((loopStart - pos) / length);
-            if (pos >= last)
-                pos = loopEnd - 1;
-        }
-
-        const auto i = (int) std::floor (pos);
-        const auto t = (float) (pos - i);
-        auto l = cubicAt (first, frames, i, t);
-        auto r = cubicAt (second, frames, i, t);
-        if (fade > 0 && ! settings.reverse && i >= loopEnd - fade && i > loopLength)
-        {
-            const auto blend = (float) ((pos - (loopEnd - fade)) / fade);
-            l += (cubicAt (first, frames, i - loopLength, t) - l) * blend;
-            r += (cubicAt (second, frames, i - loopLength, t) - r) * blend;
-        }
-        left[j] += l * settings.level;
-        right[j] += r * settings.level;
-        pos += increment;
+        auto& pos = position[(size_t) i];
+        const auto& v = voices[(size_t) i];
+        const auto step = (settings.reverse ? -increment : increment) * v.ratio;
+        if (pos == finished || ! std::isfinite (step))
+            continue;
+        if (pos == notStarted)
+            pos = settings.reverse ? (frames - 4.0) - startFraction * (frames - 5.0)
+                                   : 1.0 + startFraction * (frames - 5.0);
+        const VoiceRun run { b, first, second, settings.loopMode, v.gainLeft, v.gainRight };
+        pos = run.play (pos, step, left, right, n);
     }
 }
 } // namespace vesk

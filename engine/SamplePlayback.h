@@ -1,7 +1,8 @@
-// Sample playback state of one voice oscillator: the user sample with its loop, crossfade and reverse.
+// Sample playback state of one voice oscillator: the user sample with its unison, loop, crossfade and reverse.
 #pragma once
 
-#include "sources/SampleStore.h"
+#include "engine/Unison.h"
+#include "sources/SampleIo.h"
 
 #include <array>
 
@@ -27,13 +28,35 @@ struct SamplePlayback
     // What the player needs of one chunk's oscillator settings.
     struct Settings
     {
+        int uniCount = 1;
+        float uniDetune = 0.0f; // cents
+        int uniCurve = 0;
+        float uniSpread = 0.0f; // stereo spread only
+        float uniBlend = 1.0f;
+        int uniStack = 0;
         float level = 1.0f;
         bool reverse = false;
         int loopMode = 0; // 0 Off, 1 Loop, 2 Crossfade Loop
         float crossfade = 0.1f;
     };
 
-    /** Adds n samples of the centre voice for a note of noteHz at the engine's sample rate. Silent without
+    // Where a sample plays and loops, in frames.
+    struct Bounds
+    {
+        int frames = 0;
+        int last = 0;      // frames - 3: the last position a cubic read has all four samples for
+        int loopStart = 1; // B
+        int loopEnd = 0;   // E
+        int crossfade = 0; // X, Crossfade Loop only
+        int loopLength() const noexcept { return loopEnd - loopStart; }
+    };
+
+    /** The loop of a sample of 16 frames or more for a loop mode and crossfade amount 0..1. */
+    static Bounds bounds (const SampleData& sample, int loopMode, float crossfade) noexcept;
+
+    Unison::Cache unison;
+
+    /** Adds n samples of every unison voice for a note of noteHz at the engine's sample rate. Silent without
         data, for samples shorter than 16 frames, without a positive root or with a non-finite increment. */
     void render (float* left, float* right, int n, const SampleData* sample, double noteHz, double sampleRate,
                  const Settings& settings) noexcept;

@@ -1,5 +1,6 @@
 // Sub oscillator and noise.
 #include "engine/SubNoise.h"
+#include "engine/FastMath.h"
 #include "engine/WavetableOsc.h"
 #include "sources/SeedHash.h"
 
@@ -27,8 +28,8 @@ void SubNoise::renderSub (double& phase, const AnalogTables* tables, int wave, d
     for (int j = 0; j < n; ++j)
     {
         float v;
-        if (!hasTables || (wave != 1 && wave != 2))
-            v = (float) std::sin (2.0 * 3.141592653589793 * phase);
+        if (! hasTables || (wave != 1 && wave != 2))
+            v = (float) sinUnitTurn (phase);
         else if (wave == 1)
             v = WavetableOsc::linearRead (tables->triangle.levels[k].data(), phase);
         else
@@ -42,7 +43,7 @@ void SubNoise::renderSub (double& phase, const AnalogTables* tables, int wave, d
         right[j] += v * level;
         phase += increment;
         if (phase >= 1.0)
-            phase -= 1.0;
+            phase -= std::floor (phase);
     }
 }
 

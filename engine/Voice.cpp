@@ -33,6 +33,7 @@ void Voice::prepare (double newSampleRate, const Wavetable* initSaw, const Analo
         osc.table = initSaw;
     for (auto& osc : analogOsc)
         osc.tables = analogTables;
+    AnalogOsc::prepareKernel();
     subTables = analogTables;
     for (auto& slot : filter)
         slot.prepare();

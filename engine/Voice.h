@@ -45,7 +45,7 @@ public:
     void render (float* left, float* right, int n, const Snapshot& snapshot) noexcept;
 
     /** True while the amplitude envelope runs or the drive's tail still sounds. */
-    bool isActive() const noexcept { return !env[0].isIdle() || driveTail; }
+    bool isActive() const noexcept { return ! env[0].isIdle() || driveTail; }
 
     /** Every envelope that runs enters its release from its current level. */
     void release() noexcept;
@@ -138,6 +138,8 @@ private:
                         std::array<FilterSlot::Settings, 2>& settings) noexcept;
     void renderSources (const Snapshot& snapshot, const ModMatrix::Sums& sums, double voicePitch, double noteHz,
                         double dc, Buses& buses, int len) noexcept;
+    void renderOscillators (const Snapshot& snapshot, const ModMatrix::Sums& sums, double voicePitch, double dc,
+                            Buses& buses, int len) noexcept;
     void filterBuses (const Snapshot& snapshot, const std::array<FilterSlot::Settings, 2>& settings, Buses& buses,
                       int len) noexcept;
     float output (const Snapshot& snapshot, const ModMatrix::Sums& sums, float* voiceLeft, float* voiceRight,

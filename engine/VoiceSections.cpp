@@ -7,23 +7,7 @@
 
 namespace vesk
 {
-namespace
-{
-    namespace mt = modtarget;
-
-    struct PanGains
-    {
-        float left, right;
-    };
-
-    // Full level on the near side, 1 - |position| on the far one.
-    PanGains panGains (float position) noexcept
-    {
-        return { position > 0.0f ? 1.0f - position : 1.0f, position < 0.0f ? 1.0f + position : 1.0f };
-    }
-
-    double semitonesToHz (double semitones) noexcept { return 440.0 * std::exp2 ((semitones - 69.0) / 12.0); }
-} // namespace
+namespace mt = modtarget;
 
 void Voice::fillSources (const Snapshot& snapshot, ModMatrix::Sources& s) const noexcept
 {
@@ -74,98 +58,7 @@ void Voice::updateFilters (const Snapshot& snapshot, const ModMatrix::Sums& sums
 void Voice::renderSources (const Snapshot& snapshot, const ModMatrix::Sums& sums, double voicePitch, double noteHz,
                            double dc, Buses& buses, int len) noexcept
 {
-    const auto eco = snapshot.quality == 0;
-
-    // Oscillator k may use the outputs of the higher-numbered ones, so they render first.
-    for (int k = 2; k >= 0; --k)
-    {
-        const auto index = (size_t) k;
-        const auto osc = ModMatrix::oscSettings (snapshot.osc[index], sums, k, snapshot.engine10Legacy);
-        if (!osc.on || osc.level <= 0.0001f)
-            continue;
-
-        std::array<float, chunkLength> oscLeft {}, oscRight {};
-        const auto oscHz = semitonesToHz ((double) osc.pitch + voicePitch);
-        const auto increment = oscHz / sampleRate;
-        if (osc.engine == 0)
-        {
-            auto& wavetable = wavetableOsc[index];
-            if (osc.table != nullptr)
-                wavetable.table = osc.table;
-            WavetableOsc::Settings settings;
-            settings.uniCount = eco ? std::max (1, (osc.uniCount + 1) / 2) : osc.uniCount;
-            settings.uniDetune = osc.uniDetune;
-            settings.uniCurve = osc.uniCurve;
-            settings.uniSpread = osc.uniSpread;
-            settings.uniBlend = osc.uniBlend;
-            settings.uniSpreadMode = osc.uniSpreadMode;
-            settings.uniStack = osc.uniStack;
-            settings.wtPos = osc.wtPos;
-            settings.phase = osc.phase;
-            settings.wtWarpMode = osc.wtWarpMode;
-            settings.wtWarpAmt = osc.wtWarpAmt;
-            settings.level = osc.level;
-            settings.pan = osc.pan;
-            settings.eco = eco;
-            wavetable.render (oscLeft.data(), oscRight.data(), len, increment, settings);
-        }
-        else if (osc.engine == 1)
-        {
-            const auto pulseWidth = std::clamp (osc.anaPw + (float) (dc * 0.002) * snapshot.drift, 0.01f, 0.99f);
-            analogOsc[index].render (oscLeft.data(), oscRight.data(), len, increment, osc.level, osc.phase,
-                                     osc.anaShape, pulseWidth);
-        }
-        else if (osc.engine == 2)
-        {
-            SamplePlayback::Settings settings;
-            settings.level = osc.level;
-            settings.reverse = osc.smpReverse;
-            settings.loopMode = osc.smpLoop;
-            settings.crossfade = osc.smpXfade;
-            sampleState[index].render (oscLeft.data(), oscRight.data(), len, osc.sample, oscHz, sampleRate, settings);
-        }
-
-        const auto source = osc.fmSource - 1;
-        if (osc.ringOn && source > k && source < 3)
-        {
-            const auto& sourceMono = buses.oscMono[(size_t) source];
-            for (int j = 0; j < len; ++j)
-            {
-                oscLeft[(size_t) j] *= sourceMono[(size_t) j];
-                oscRight[(size_t) j] *= sourceMono[(size_t) j];
-            }
-        }
-
-        auto& mono = buses.oscMono[index];
-        for (int j = 0; j < len; ++j)
-            mono[(size_t) j] = (oscLeft[(size_t) j] + oscRight[(size_t) j]) * 0.5f;
-
-        const auto gains = panGains (osc.pan);
-        const auto addInto = [&] (std::array<float, chunkLength>& busLeft, std::array<float, chunkLength>& busRight)
-        {
-            for (int j = 0; j < len; ++j)
-            {
-                busLeft[(size_t) j] += oscLeft[(size_t) j] * gains.left;
-                busRight[(size_t) j] += oscRight[(size_t) j] * gains.right;
-            }
-        };
-        switch (osc.route)
-        {
-        case 1:
-            addInto (buses.filter2Left, buses.filter2Right);
-            break;
-        case 2:
-            addInto (buses.filter1Left, buses.filter1Right);
-            addInto (buses.filter2Left, buses.filter2Right);
-            break;
-        case 3:
-            addInto (buses.directLeft, buses.directRight);
-            break;
-        default:
-            addInto (buses.filter1Left, buses.filter1Right);
-            break;
-        }
-    }
+    renderOscillators (snapshot, sums, voicePitch, dc, buses, len);
 
     if (snapshot.subOn)
     {
@@ -215,8 +108,10 @@ void Voice::filterBuses (const Snapshot& snapshot, const std::array<FilterSlot::
     }
 
     // The direct bus is both an input and the output: the filtered buses are added onto it in place.
-    const FilterRouting::Buses routed { buses.filter1Left.data(),  buses.filter1Right.data(), buses.filter2Left.data(),
-                                        buses.filter2Right.data(), buses.directLeft.data(),   buses.directRight.data() };
+    const FilterRouting::Buses routed {
+        buses.filter1Left.data(),  buses.filter1Right.data(), buses.filter2Left.data(),
+        buses.filter2Right.data(), buses.directLeft.data(),   buses.directRight.data()
+    };
     FilterRouting::process (snapshot.fltRouting, snapshot.fltBalance, filter[0], settings[0], filter[1], settings[1],
                             routed, buses.directLeft.data(), buses.directRight.data(), len);
 }
@@ -226,14 +121,14 @@ float Voice::output (const Snapshot& snapshot, const ModMatrix::Sums& sums, floa
 {
     const auto fadeGainStep = [this]
     {
-        if (!stealFading)
+        if (! stealFading)
             return 1.0f;
         const auto g = std::max (fadeGain, 0.0f);
         fadeGain -= fadeStep;
         return g;
     };
 
-    if (!snapshot.drive.on)
+    if (! snapshot.drive.on)
     {
         for (int j = 0; j < len; ++j)
         {

@@ -1,6 +1,7 @@
 // The wavetable oscillator of one voice oscillator: its unison phases and the table it plays.
 #pragma once
 
+#include "engine/Unison.h"
 #include "sources/Wavetable.h"
 
 #include <array>
@@ -9,10 +10,31 @@
 
 namespace vesk
 {
+// What the other oscillators of the voice feed into one oscillator's chunk.
+struct OscLinks
+{
+    const float* fm = nullptr;      // the FM source's mono output, null for none
+    float fmIndex = 0.0f;           // cycles of phase shift per unit of the source
+    double syncIncrement = 0.0;     // the hard-sync master's increment in cycles per sample, 0 for none
+    const float* sibling = nullptr; // the next oscillator's mono output, null for none (FM Sibling warp)
+};
+
 class WavetableOsc
 {
 public:
     static constexpr int maxUnison = 16;
+
+    enum Warp
+    {
+        warpOff,
+        warpBend,
+        warpSync,
+        warpPwm,
+        warpFormant,
+        warpMirror,
+        warpQuantize,
+        warpFmSibling
+    };
 
     // The modulated settings of one chunk.
     struct Settings
@@ -41,11 +63,32 @@ public:
         unison phase from seed. */
     void noteOn (int mode, std::uint64_t seed) noexcept;
 
-    /** Adds n samples at increment cycles per sample into left and right (the centre voice only). */
-    void render (float* left, float* right, int n, double increment, const Settings& settings) noexcept;
+    /** Adds n samples of every unison voice at increment cycles per sample into left and right. The Sync
+        warp multiplies the phase with legacySyncWarp set and sweeps (renderSyncSweep) otherwise. Audio thread;
+        each voice's samples run four or eight at a time in SIMD lanes (OscLanes). */
+    void render (float* left, float* right, int n, double increment, const Settings& settings, const OscLinks& links,
+                 bool legacySyncWarp) noexcept;
+
+    /** The Sync warp's sweep between K and K + 1 times the voice frequency. fm may be null; a sync master
+        increment of 0 means no hard sync. */
+    void renderSyncSweep (float* left, float* right, int n, double increment, const Settings& settings, const float* fm,
+                          float fmIndex, double syncIncrement) noexcept;
+
+    /** The same output one unison voice and one sample at a time in double precision, as the algorithm reads:
+        what tests hold the SIMD path to. */
+    void renderReference (float* left, float* right, int n, double increment, const Settings& settings,
+                          const OscLinks& links, bool legacySyncWarp) noexcept;
 
     /** Band-limited level of the table for an increment in cycles per sample: 0 keeps every harmonic. */
     static int levelFor (double increment) noexcept;
+
+    // Frames a and b around a position 0..1 of a table of frameCount frames, and the mix between them.
+    struct FramePair
+    {
+        int a = 0, b = 0;
+        float mix = 0.0f;
+    };
+    static FramePair framePair (float position, int frameCount) noexcept;
 
     /** Catmull-Rom read of a 2048-sample frame at phase 0..1. */
     static float cubicRead (const float* frame, double readPhase) noexcept
@@ -75,5 +118,12 @@ public:
 
 private:
     static constexpr int frameMask = Wavetable::frameLength - 1;
+
+    Unison::Cache unison;
+
+    void renderPiece (float* left, float* right, int n, double increment, const Settings& settings,
+                      const OscLinks& links) noexcept;
+    void sweepPiece (float* left, float* right, int n, double increment, const Settings& settings, const float* fm,
+                     float fmIndex, double syncIncrement) noexcept;
 };
 } // namespace vesk
