@@ -8,7 +8,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
 namespace
@@ -26,7 +25,7 @@ constexpr std::size_t maxElementDepth = 64;
 
 // The document inside the framework's wrapper, read as the framework reads it (the text ends at the
 // header's length, at the end of the data or at a zero byte), parsed only when it is valid UTF-8 and
-// passes the check above: the bytes come from a host project or a user preset file.
+// passes the strict well-formedness check: the bytes come from a host project or a user preset file.
 std::unique_ptr<juce::XmlElement> unwrapDocument (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= 8)
@@ -38,7 +37,8 @@ std::unique_ptr<juce::XmlElement> unwrapDocument (const void* data, int sizeInBy
     if (textLength <= 0)
         return nullptr;
     const auto* text = bytes + 8;
-    const auto length = (int) strnlen (text, (std::size_t) std::min (sizeInBytes - 8, textLength));
+    const auto* end = text + std::min (sizeInBytes - 8, textLength);
+    const auto length = (int) (std::find (text, end, '\0') - text);
     if (! juce::CharPointer_UTF8::isValidString (text, length) ||
         ! vesk::statetext::isWellFormedXml (text, (std::size_t) length, maxElementDepth))
         return nullptr;
