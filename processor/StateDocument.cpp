@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -43,6 +44,25 @@ std::unique_ptr<juce::XmlElement> unwrapDocument (const void* data, int sizeInBy
         ! vesk::statetext::isWellFormedXml (text, (std::size_t) length, maxElementDepth))
         return nullptr;
     return juce::parseXML (juce::String::fromUTF8 (text, length));
+}
+
+// The trees of a document hold text only. The framework's tree reader takes an attribute named
+// "base64:" + name as binary data of the size the attribute itself declares, so a few bytes could make
+// every restore and every later save of the state hold gigabytes; no save writes such an attribute, so
+// a restore leaves them out.
+void dropBinaryAttributes (juce::XmlElement& root)
+{
+    std::vector<juce::XmlElement*> pending { &root };
+    while (! pending.empty())
+    {
+        auto* element = pending.back();
+        pending.pop_back();
+        for (int i = element->getNumAttributes(); --i >= 0;)
+            if (element->getAttributeName (i).startsWith ("base64:"))
+                element->removeAttribute (juce::Identifier (element->getAttributeName (i)));
+        for (auto* child : element->getChildIterator())
+            pending.push_back (child);
+    }
 }
 
 // The first child that is an element, not text.
@@ -204,6 +224,7 @@ void VeskAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
         const auto xml = unwrapDocument (data, sizeInBytes);
         if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("VESK"))
             return;
+        dropBinaryAttributes (*xml);
         juce::ValueTree parameters;
         if (const auto* element = firstChildTagged (*xml, "PARAMETERS"))
         {

@@ -1,6 +1,7 @@
 // A strict, non-recursive well-formedness check of XML text, run before the framework's parser.
 #include "processor/WellFormedXml.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string_view>
 #include <vector>
@@ -144,22 +145,27 @@ private:
         const auto tag = name();
         if (tag.empty())
             return false;
+        attributes.clear();
         for (;;)
         {
             const bool hadBlank = skipBlanks();
             if (startsWith ("/>"))
             {
                 p += 2;
-                return true;
+                return namesAreUnique();
             }
             if (p < end && *p == '>')
             {
                 ++p;
                 open.push_back (tag);
-                return open.size() <= maxDepth;
+                return open.size() <= maxDepth && namesAreUnique();
             }
-            if (! hadBlank || name().empty())
+            if (! hadBlank)
                 return false;
+            const auto attribute = name();
+            if (attribute.empty())
+                return false;
+            attributes.push_back (attribute);
             skipBlanks();
             if (p == end || *p != '=')
                 return false;
@@ -183,6 +189,14 @@ private:
         }
     }
 
+    // The parser keeps every copy of a repeated attribute; the tree reader would keep both as properties
+    // of one name, of which a parameter uses the first and a save writes the last.
+    bool namesAreUnique()
+    {
+        std::sort (attributes.begin(), attributes.end());
+        return std::adjacent_find (attributes.begin(), attributes.end()) == attributes.end();
+    }
+
     bool endTag() noexcept
     {
         p += 2;
@@ -199,6 +213,7 @@ private:
     const char* end;
     std::size_t maxDepth;
     std::vector<std::string_view> open;
+    std::vector<std::string_view> attributes; // of the start tag being read
 };
 
 } // namespace

@@ -117,11 +117,13 @@ TEST (StateDocumentInput, UnusableBytesChangeNothing)
         }
     // Oversized: 16 MiB of text that is not a document.
     blobs.push_back (wrapText (juce::String::repeatedString ("<VESK>", 2796202)));
-    // Other roots, and text that is not XML.
+    // Other roots, and text that is not well-formed XML, such as a repeated attribute.
     for (const char* text :
          { "<VESKPRESET presetName=\"x\"/>", "<PARAMETERS/>", "<VESK", "VESK", "<VESK></VESKX",
            "<?xml version=\"1.0\"?>", "", "<VESK stateVersion=\"4\"><PARAMETERS>", "<!-- <VESK/> -->",
-           "<VESK a=\"1\" a=>", "<VESK&amp;/>", "\xff\xfe<VESK/>", "<VESK x=\"\xc3\"/>" })
+           "<VESK a=\"1\" a=>", "<VESK&amp;/>", "\xff\xfe<VESK/>", "<VESK x=\"\xc3\"/>",
+           "<VESK liveSlotIsA=\"1\" liveSlotIsA='1'/>",
+           "<VESK><PARAMETERS><PARAM id=\"flt1Cutoff\" value=\"100\" id=\"x\" value=\"200\"/></PARAMETERS></VESK>" })
         blobs.push_back (wrapText (juce::String::fromUTF8 (text)));
 
     for (size_t i = 0; i < blobs.size(); ++i)
@@ -183,6 +185,31 @@ TEST (StateDocumentInput, DocumentsThatWouldOverwhelmTheParserAreRefused)
                        "</SLOTA><?note?><![CDATA[ignored]]></VESK>"));
     EXPECT_FALSE (processor.liveSlotIsA);
     EXPECT_EQ (processor.slotA["patchName"].toString(), "<A&B>");
+}
+
+TEST (StateDocumentInput, BinaryAttributesAreLeftOut)
+{
+    // The framework's tree reader would hold 100 MB for "fxOrder" and "macroName1", in the state and in
+    // every later save, and a second "value" for the cutoff beside the one the parameter uses.
+    VeskAudioProcessor processor;
+    restore (processor, wrapText (R"(<VESK stateVersion="4"><PARAMETERS base64:fxOrder="100000000." )"
+                                  R"(base64:patchName="3.QUJD"><PARAM id="flt1Cutoff" value="1000" )"
+                                  R"(base64:value="4.AAAAAA"/></PARAMETERS>)"
+                                  R"(<SLOTA><PARAMETERS base64:macroName1="100000000."/></SLOTA></VESK>)"));
+    EXPECT_NEAR (plainValue (processor, "flt1Cutoff"), 1000.0f, 0.01f);
+    EXPECT_FALSE (processor.parameterTree.state.hasProperty ("fxOrder"));
+    EXPECT_FALSE (processor.parameterTree.state.hasProperty ("patchName"));
+    EXPECT_FALSE (processor.slotA.hasProperty ("macroName1"));
+    const auto saved = save (processor);
+    EXPECT_LT (saved.getSize(), (size_t) 1 << 20);
+    const auto document = unwrap (saved);
+    ASSERT_NE (document, nullptr);
+    EXPECT_FALSE (document->toString().contains ("base64:"));
+
+    // What the restore kept saves and restores as itself.
+    VeskAudioProcessor again;
+    restore (again, saved);
+    EXPECT_TRUE (sameState (again, processor));
 }
 
 TEST (StateDocumentInput, UnusableNumbersFallBackWithoutReachingTheEngine)
