@@ -1,4 +1,5 @@
 // Preset application: preset elements, the reset to defaults, the blank init sound and wavetables.
+#include "presets/LeadingInt.h"
 #include "processor/StateText.h"
 #include "processor/VeskAudioProcessor.h"
 
@@ -6,8 +7,8 @@
 
 namespace
 {
-// Leading integer: blanks skipped, an optional sign, the digits up to the first other character.
-int leadingInt (const juce::String& text) { return text.getIntValue(); }
+using vesk::statetext::numberFromText;
+using vesk::ui::leadingInt;
 
 void setPlainValue (juce::RangedAudioParameter& parameter, float plainValue)
 {
@@ -51,7 +52,7 @@ void VeskAudioProcessor::applyPresetElement (const juce::XmlElement& element, co
         const auto tag = child->getTagName();
         if (tag.equalsIgnoreCase ("P"))
         {
-            const auto value = child->getDoubleAttribute ("v", 0.0);
+            const auto value = numberFromText (child->getStringAttribute ("v", "0"));
             if (! std::isfinite (value))
                 continue;
             if (auto* parameter = parameterTree.getParameter (child->getStringAttribute ("id")))
@@ -60,11 +61,12 @@ void VeskAudioProcessor::applyPresetElement (const juce::XmlElement& element, co
         else if (tag.equalsIgnoreCase ("R"))
         {
             const auto slot = leadingInt (child->getStringAttribute ("slot", "0"));
-            const auto depth = child->getDoubleAttribute ("depth", 0.0);
-            const auto curve = child->getDoubleAttribute ("curve", 0.0);
+            const auto depth = numberFromText (child->getStringAttribute ("depth", "0"));
+            const auto curve = numberFromText (child->getStringAttribute ("curve", "0"));
             setModRoute (slot, child->getStringAttribute ("src"), child->getStringAttribute ("dst"), (float) curve,
                          vesk::statetext::flagAttribute (*child, "bipolar", true));
-            if (std::isfinite (depth))
+            // A slot outside 0..47 names no depth parameter (and slot + 1 must not overflow).
+            if (std::isfinite (depth) && slot >= 0 && slot < vesk::numModSlots)
                 if (auto* parameter = parameterTree.getParameter ("mod" + juce::String (slot + 1) + "Depth"))
                     setPlainValue (*parameter, (float) depth);
         }

@@ -3,6 +3,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include <charconv>
+#include <cstring>
+#include <limits>
+
 namespace vesk::statetext
 {
 /** A flag is true when its first non-blank character is one of 1, t, T, y, Y. */
@@ -26,6 +30,27 @@ inline bool flagFromVar (const juce::var& value, bool whenAbsent)
 inline bool flagAttribute (const juce::XmlElement& element, const char* name, bool whenAbsent)
 {
     return element.hasAttribute (name) ? flagFromText (element.getStringAttribute (name)) : whenAbsent;
+}
+
+/** A decimal number as the framework's reader takes it (leading blanks, an optional sign, digits up to
+    the first other character, 0 when there are none), without its integer overflow on long exponents:
+    a value beyond what a double holds, like "nan" and "inf", comes back as NaN. */
+inline double numberFromText (const juce::String& text)
+{
+    const char* start = text.toRawUTF8();
+    const char* end = start + std::strlen (start);
+    while (start < end && (*start == ' ' || (*start >= '\t' && *start <= '\r')))
+        ++start;
+    if (start < end && *start == '+' && start + 1 < end && *(start + 1) != '-')
+        ++start;
+    double value = 0.0;
+    const auto [next, error] = std::from_chars (start, end, value);
+    (void) next;
+    if (error == std::errc::invalid_argument)
+        return 0.0;
+    if (error == std::errc::result_out_of_range)
+        return std::numeric_limits<double>::quiet_NaN();
+    return value;
 }
 
 /** The first child whose tag equals `tag` ignoring case. */

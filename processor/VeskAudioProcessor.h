@@ -88,6 +88,11 @@ public:
 private:
     static float gainForDb (float db) noexcept;
     void migrate (int stateVersion);
+    void restoreDocument (const juce::XmlElement& document, const juce::ValueTree& parameters);
+    void writeSamples (juce::XmlElement& root) const;
+    void writeTuning (juce::XmlElement& root) const;
+    void restoreSamples (const juce::XmlElement& root);
+    void restoreTuning (const juce::XmlElement& root);
     void readHostTempo() noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskAudioProcessor)

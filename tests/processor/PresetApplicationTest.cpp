@@ -157,3 +157,65 @@ TEST (PresetApplication, BlankInitClearsNamesAndPackButNotSnapshotsOrHistory)
     EXPECT_FALSE (f.state().hasProperty ("patchPack"));
     EXPECT_TRUE (f.processor.slotA.isEquivalentTo (slotA));
 }
+
+TEST (PresetApplication, NamedTableReachesTheOscillator)
+{
+    Fixture f;
+    f.apply (R"(<VESKPRESET><T slot="1" table="Grit 2"/><T slot=" +3" table="Grit 2"/></VESKPRESET>)");
+    EXPECT_EQ (f.state()["osc1Table"].toString(), "Grit 2");
+    EXPECT_EQ (f.processor.engine.slotTables[0].load()->name, "Grit 2");
+    EXPECT_GT (f.processor.engine.slotTables[0].load()->frameCount, 1);
+    // A sign before the slot is read as part of the leading integer.
+    EXPECT_EQ (f.processor.engine.slotTables[2].load()->name, "Grit 2");
+    EXPECT_EQ (f.processor.engine.slotTables[1].load()->name, "Init Saw");
+}
+
+TEST (PresetApplication, NumbersOutsideEveryRangeAreSkippedWithoutOverflow)
+{
+    Fixture f;
+    f.apply (R"(<VESKPRESET>
+                  <P id="osc1Level" v="1e99999999999999999999"/>
+                  <P id="osc2Level" v="nan"/>
+                  <P id="osc3Level" v=" +0.25"/>
+                  <P id="subLevel" v="abc"/>
+                  <R slot="-2147483648" src="lfo1" dst="osc1Pan" depth="0.5"/>
+                  <R slot="99999999999" src="lfo1" dst="osc1Pan" depth="0.5"/>
+                  <R slot="+2" src="lfo1" dst="osc1Pan" depth="0.5" curve="1e99999999999"/>
+                  <R slot="3" src="lfo1" dst="osc1Pan" depth="-1e99999999999"/>
+                </VESKPRESET>)");
+    const auto defaultOf = [&] (const char* id)
+    {
+        auto* parameter = f.processor.parameterTree.getParameter (id);
+        return parameter->convertFrom0to1 (parameter->getDefaultValue());
+    };
+    EXPECT_FLOAT_EQ (f.value ("osc1Level"), defaultOf ("osc1Level"));
+    EXPECT_FLOAT_EQ (f.value ("osc2Level"), defaultOf ("osc2Level"));
+    EXPECT_FLOAT_EQ (f.value ("osc3Level"), 0.25f);
+    EXPECT_EQ (f.value ("subLevel"), 0.0f); // no digits read as 0
+    // Slot "+2" is slot 2: its curve is not a number, so no route, but its depth applies; slot 3's depth
+    // is not a number, so the route stands with its default depth.
+    EXPECT_NEAR (f.value ("mod3Depth"), 0.5f, 1.0e-6f);
+    EXPECT_FLOAT_EQ (f.value ("mod4Depth"), defaultOf ("mod4Depth"));
+    ASSERT_EQ (f.routes().count, 1);
+    EXPECT_EQ (f.routes().routes[0].slot, 3);
+}
+
+TEST (PresetApplication, SamplesTuningAndSnapshotsStayAcrossPresetsAndBlankInit)
+{
+    Fixture f;
+    juce::XmlElement sample ("SAMPLE");
+    sample.setAttribute ("name", "kept");
+    f.processor.engine.sampleStore.restoreSlot (1, sample);
+    juce::String error;
+    ASSERT_TRUE (f.processor.engine.tuning.setLocal ("x\n1\n2/1\n", "octave.scl", {}, {}, error)) << error;
+    f.processor.liveSlotIsA = false;
+    const auto slotB = f.processor.slotB.createCopy();
+
+    f.apply (R"(<VESKPRESET presetName="Other"><P id="osc1Level" v="0.1"/></VESKPRESET>)", "pack");
+    f.processor.loadBlankInit();
+    EXPECT_EQ (f.processor.engine.sampleStore.info (1).name, "kept");
+    EXPECT_TRUE (f.processor.engine.tuning.hasLocal());
+    EXPECT_EQ (f.processor.engine.tuning.local().sclName, "octave.scl");
+    EXPECT_FALSE (f.processor.liveSlotIsA);
+    EXPECT_TRUE (f.processor.slotB.isEquivalentTo (slotB));
+}

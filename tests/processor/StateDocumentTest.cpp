@@ -178,3 +178,38 @@ TEST (StateDocument, SnapshotsComeFromTheirFirstChildElement)
     EXPECT_EQ (processor.slotA["patchName"].toString(), "A");
     EXPECT_TRUE (processor.slotB.isEquivalentTo (slotB));
 }
+
+TEST (StateDocument, NewInstanceSavesTheStartSoundWithoutSamplesOrTuning)
+{
+    std::unique_ptr<VeskAudioProcessor> fresh (static_cast<VeskAudioProcessor*> (createPluginFilter()));
+    const auto block = save (*fresh);
+    const auto document = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    ASSERT_NE (document, nullptr);
+    EXPECT_EQ (document->getStringAttribute ("stateVersion"), "4");
+    EXPECT_EQ (document->getStringAttribute ("liveSlotIsA"), "1");
+    EXPECT_EQ (document->getChildByName ("SAMPLES"), nullptr);
+    EXPECT_EQ (document->getChildByName ("TUNING"), nullptr);
+    // Both snapshots hold the start sound as the live state does.
+    const auto live = juce::ValueTree::fromXml (*document->getChildByName ("PARAMETERS"));
+    for (const char* tag : { "SLOTA", "SLOTB" })
+        EXPECT_TRUE (
+            juce::ValueTree::fromXml (*document->getChildByName (tag)->getFirstChildElement()).isEquivalentTo (live))
+            << tag;
+    EXPECT_EQ (live["patchName"].toString(), "Slow Pour");
+    EXPECT_FALSE (live.hasProperty ("osc1Table"));
+
+    // Restoring it into an instance with a sample and a tuning empties the slot and clears the tuning.
+    VeskAudioProcessor other;
+    juce::XmlElement sample ("SAMPLE");
+    sample.setAttribute ("name", "old");
+    other.engine.sampleStore.restoreSlot (0, sample);
+    juce::String error;
+    ASSERT_TRUE (other.engine.tuning.setLocal ("x\n1\n2/1\n", "x.scl", {}, {}, error));
+    restore (other, block);
+    EXPECT_TRUE (other.engine.sampleStore.info (0).name.isEmpty());
+    EXPECT_FALSE (other.engine.tuning.hasLocal());
+    EXPECT_EQ (other.parameterTree.state["patchName"].toString(), "Slow Pour");
+    EXPECT_FALSE (other.engine.engine10Legacy.load());
+    for (int n = 0; n < 3; ++n)
+        EXPECT_EQ (other.engine.slotTables[(size_t) n].load()->name, "Init Saw");
+}
