@@ -95,10 +95,6 @@ ShapeMix shapeMix (const AnalogTables& tables, float shape) noexcept
     return { m == 0.0f ? 0 : 2, &tables.saw, &tables.saw, m };
 }
 
-Unison::Settings unisonOf (const AnalogOsc::Settings& s) noexcept
-{
-    return { s.uniCount, s.uniDetune, s.uniCurve, s.uniSpread, s.uniBlend, s.uniSpreadMode, s.uniStack, s.level };
-}
 } // namespace
 
 void AnalogOsc::noteOn (int mode, std::uint64_t seed) noexcept
@@ -171,7 +167,7 @@ void AnalogOsc::renderPiece (float* left, float* right, int n, double increment,
                              const OscLinks& links) noexcept
 {
     int count = 0;
-    const auto& voices = unison.layout (unisonOf (settings), false, count);
+    const auto& voices = unison.layout (settings.at (settings.level), false, count);
     const auto mix = shapeMix (*tables, settings.anaShape);
 
     // The slave runs anaSync semitones above its master: its own unsynced increment, or the next oscillator's.

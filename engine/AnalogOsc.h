@@ -16,15 +16,8 @@ public:
     static constexpr int maxUnison = 16;
 
     // The modulated settings of one chunk.
-    struct Settings
+    struct Settings : Unison::Params
     {
-        int uniCount = 1;
-        float uniDetune = 0.0f; // cents
-        int uniCurve = 0;
-        float uniSpread = 0.0f;
-        float uniBlend = 1.0f;
-        int uniSpreadMode = 0;
-        int uniStack = 0;
         float phase = 0.0f;
         float level = 1.0f;
         float anaShape = 0.0f;   // 0 sine, 1/3 triangle, 2/3 saw, 1 pulse

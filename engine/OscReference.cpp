@@ -99,9 +99,7 @@ void WavetableOsc::renderReference (float* left, float* right, int n, double inc
     const auto sync = links.syncIncrement > 0.0;
 
     Unison::Voices voices;
-    const auto count = Unison::layout ({ settings.uniCount, settings.uniDetune, settings.uniCurve, settings.uniSpread,
-                                         settings.uniBlend, settings.uniSpreadMode, settings.uniStack, settings.level },
-                                       voices, false);
+    const auto count = Unison::layout (settings.at (settings.level), voices, false);
     for (int i = 0; i < count; ++i)
     {
         const auto index = (size_t) i;
@@ -157,9 +155,7 @@ void AnalogOsc::renderReference (float* left, float* right, int n, double increm
     const auto shape = settings.anaShape;
 
     Unison::Voices voices;
-    const auto count = Unison::layout ({ settings.uniCount, settings.uniDetune, settings.uniCurve, settings.uniSpread,
-                                         settings.uniBlend, settings.uniSpreadMode, settings.uniStack, settings.level },
-                                       voices, false);
+    const auto count = Unison::layout (settings.at (settings.level), voices, false);
     for (int i = 0; i < count; ++i)
     {
         const auto index = (size_t) i;

@@ -30,6 +30,23 @@ struct Unison
         float level = 1.0f;
     };
 
+    // The unison part of an oscillator's chunk settings, under the voice's names.
+    struct Params
+    {
+        int uniCount = 1;
+        float uniDetune = 0.0f; // cents
+        int uniCurve = 0;
+        float uniSpread = 0.0f;
+        float uniBlend = 1.0f;
+        int uniSpreadMode = 0;
+        int uniStack = 0;
+
+        Settings at (float level) const noexcept
+        {
+            return { uniCount, uniDetune, uniCurve, uniSpread, uniBlend, uniSpreadMode, uniStack, level };
+        }
+    };
+
     struct Voice
     {
         double ratio; // increment factor 2^(cents / 1200)

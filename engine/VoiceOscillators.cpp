@@ -11,16 +11,14 @@ namespace
 {
 double semitonesToHz (double semitones) noexcept { return 440.0 * std::exp2 ((semitones - 69.0) / 12.0); }
 
+Unison::Params unisonParams (const Voice::Snapshot::OscSettings& o, int count) noexcept
+{
+    return { count, o.uniDetune, o.uniCurve, o.uniSpread, o.uniBlend, o.uniSpreadMode, o.uniStack };
+}
+
 WavetableOsc::Settings wavetableSettings (const Voice::Snapshot::OscSettings& o, int count, bool eco) noexcept
 {
-    WavetableOsc::Settings s;
-    s.uniCount = count;
-    s.uniDetune = o.uniDetune;
-    s.uniCurve = o.uniCurve;
-    s.uniSpread = o.uniSpread;
-    s.uniBlend = o.uniBlend;
-    s.uniSpreadMode = o.uniSpreadMode;
-    s.uniStack = o.uniStack;
+    WavetableOsc::Settings s { unisonParams (o, count) };
     s.wtPos = o.wtPos;
     s.phase = o.phase;
     s.wtWarpMode = o.wtWarpMode;
@@ -34,14 +32,7 @@ WavetableOsc::Settings wavetableSettings (const Voice::Snapshot::OscSettings& o,
 AnalogOsc::Settings analogSettings (const Voice::Snapshot::OscSettings& o, int count, float pulseWidth,
                                     bool ultra) noexcept
 {
-    AnalogOsc::Settings s;
-    s.uniCount = count;
-    s.uniDetune = o.uniDetune;
-    s.uniCurve = o.uniCurve;
-    s.uniSpread = o.uniSpread;
-    s.uniBlend = o.uniBlend;
-    s.uniSpreadMode = o.uniSpreadMode;
-    s.uniStack = o.uniStack;
+    AnalogOsc::Settings s { unisonParams (o, count) };
     s.phase = o.phase;
     s.level = o.level;
     s.anaShape = o.anaShape;

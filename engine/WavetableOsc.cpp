@@ -15,11 +15,6 @@ namespace
 // Salt bytes CE 11 05 of the random start phases.
 constexpr std::uint64_t randomPhaseSalt = 0x0511CE;
 
-Unison::Settings unisonOf (const WavetableOsc::Settings& s) noexcept
-{
-    return { s.uniCount, s.uniDetune, s.uniCurve, s.uniSpread, s.uniBlend, s.uniSpreadMode, s.uniStack, s.level };
-}
-
 WarpShape warpShape (int mode, float a, const float* sibling) noexcept
 {
     WarpShape w;
@@ -130,7 +125,7 @@ void WavetableOsc::renderPiece (float* left, float* right, int n, double increme
                                 const OscLinks& links) noexcept
 {
     int count = 0;
-    const auto& voices = unison.layout (unisonOf (settings), false, count);
+    const auto& voices = unison.layout (settings.at (settings.level), false, count);
     OscLanes lanes;
     setUpVoices (lanes, *this, voices, count, increment, settings.phase, links.syncIncrement);
 
@@ -186,7 +181,7 @@ void WavetableOsc::sweepPiece (float* left, float* right, int n, double incremen
     const auto s = std::min (k + 1, 8);
 
     int count = 0;
-    const auto& voices = unison.layout (unisonOf (settings), false, count);
+    const auto& voices = unison.layout (settings.at (settings.level), false, count);
     OscLanes lanes;
     setUpVoices (lanes, *this, voices, count, increment, settings.phase, syncIncrement);
 

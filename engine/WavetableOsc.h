@@ -37,15 +37,8 @@ public:
     };
 
     // The modulated settings of one chunk.
-    struct Settings
+    struct Settings : Unison::Params
     {
-        int uniCount = 1;
-        float uniDetune = 0.0f; // cents
-        int uniCurve = 0;
-        float uniSpread = 0.0f;
-        float uniBlend = 1.0f;
-        int uniSpreadMode = 0;
-        int uniStack = 0;
         float wtPos = 0.0f;
         float phase = 0.0f;
         int wtWarpMode = 0;
