@@ -3,27 +3,13 @@
 
 namespace vesk
 {
-void Envelope::setSettings (const VoiceSnapshot::EnvSettings& settings) noexcept
-{
-    delay = settings.delay;
-    attack = settings.attack;
-    hold = settings.hold;
-    decay = settings.decay;
-    sustain = settings.sustain;
-    release = settings.release;
-    attCurve = settings.attCurve;
-    decCurve = settings.decCurve;
-    relCurve = settings.relCurve;
-    loop = settings.loop;
-}
-
 void Envelope::start() noexcept
 {
     gate = true;
     // A retrigger continues from the level it finds, so a sounding voice does not jump to 0.
     attackFrom = value;
     time = 0.0;
-    stage = delay > 0.0f ? Stage::delay : Stage::attack;
+    stage = settings.delay > 0.0f ? Stage::delay : Stage::attack;
 }
 
 void Envelope::noteOff() noexcept
@@ -61,29 +47,29 @@ void Envelope::advance (int n) noexcept
         case Stage::idle:
             return;
         case Stage::delay:
-            if (run ((double) delay))
+            if (run ((double) settings.delay))
                 enter (Stage::attack);
             break;
         case Stage::attack:
         {
-            const auto length = std::max (attack, minAttackSeconds);
+            const auto length = std::max (settings.attack, minAttackSeconds);
             const auto ended = run ((double) length);
             if (j == n)
                 value = attackValue (length);
             if (ended)
-                enter (hold > 0.0f ? Stage::hold : Stage::decay);
+                enter (settings.hold > 0.0f ? Stage::hold : Stage::decay);
             break;
         }
         case Stage::hold:
             value = 1.0f;
-            if (run ((double) hold))
+            if (run ((double) settings.hold))
                 enter (Stage::decay);
             break;
         case Stage::decay:
         {
-            const auto length = std::max (decay, minDecaySeconds);
+            const auto length = std::max (settings.decay, minDecaySeconds);
             const auto ended = run ((double) length);
-            const auto restarts = ended && loop && gate;
+            const auto restarts = ended && settings.loop && gate;
             if (j == n || restarts)
                 value = decayValue (length);
             if (restarts)
@@ -96,11 +82,11 @@ void Envelope::advance (int n) noexcept
             break;
         }
         case Stage::sustain:
-            value = sustain;
+            value = settings.sustain;
             return;
         case Stage::release:
         {
-            const auto length = std::max (release, minReleaseSeconds);
+            const auto length = std::max (settings.release, minReleaseSeconds);
             // The release only falls, so a level below the floor at the chunk's end was below it
             // wherever sample steps would have ended it.
             const auto level = run ((double) length) ? 0.0f : releaseValue (length);

@@ -25,16 +25,7 @@ public:
     static constexpr float releaseFloor = 0.00001f;
 
     double sampleRate = 48000.0;
-    float delay = 0.0f;
-    float attack = 0.005f;
-    float hold = 0.0f;
-    float decay = 0.6f;
-    float sustain = 0.75f;
-    float release = 0.12f;
-    float attCurve = 0.0f;
-    float decCurve = 0.0f;
-    float relCurve = 0.0f;
-    bool loop = false;
+    VoiceSnapshot::EnvSettings settings; // times in seconds, curves -1..1
     int stage = Stage::idle;
     double time = 0.0;
     float value = 0.0f;
@@ -43,7 +34,7 @@ public:
     bool gate = false;
 
     /** Copies the settings (times in seconds, curves -1..1); the running segment follows them at once. */
-    void setSettings (const VoiceSnapshot::EnvSettings& settings) noexcept;
+    void setSettings (const VoiceSnapshot::EnvSettings& newSettings) noexcept { settings = newSettings; }
 
     /** Opens the gate and starts from the current level: delay when there is one, else attack. */
     void start() noexcept;
@@ -70,32 +61,32 @@ public:
             return 0.0f;
         case Stage::delay:
             time += dt;
-            if (time >= (double) delay)
+            if (time >= (double) settings.delay)
                 enter (Stage::attack);
             return value;
         case Stage::attack:
         {
             time += dt;
-            const auto length = std::max (attack, minAttackSeconds);
+            const auto length = std::max (settings.attack, minAttackSeconds);
             value = attackValue (length);
             if (time >= (double) length)
-                enter (hold > 0.0f ? Stage::hold : Stage::decay);
+                enter (settings.hold > 0.0f ? Stage::hold : Stage::decay);
             return value;
         }
         case Stage::hold:
             value = 1.0f;
             time += dt;
-            if (time >= (double) hold)
+            if (time >= (double) settings.hold)
                 enter (Stage::decay);
             return value;
         case Stage::decay:
         {
             time += dt;
-            const auto length = std::max (decay, minDecaySeconds);
+            const auto length = std::max (settings.decay, minDecaySeconds);
             value = decayValue (length);
             if (time >= (double) length)
             {
-                if (loop && gate)
+                if (settings.loop && gate)
                 {
                     attackFrom = value;
                     enter (Stage::attack);
@@ -106,12 +97,12 @@ public:
             return value;
         }
         case Stage::sustain:
-            value = sustain;
+            value = settings.sustain;
             return value;
         case Stage::release:
         {
             time += dt;
-            const auto length = std::max (release, minReleaseSeconds);
+            const auto length = std::max (settings.release, minReleaseSeconds);
             value = releaseValue (length);
             if (time >= (double) length || value < releaseFloor)
             {
@@ -184,15 +175,15 @@ private:
 
     float attackValue (float length) noexcept
     {
-        return attackFrom + (1.0f - attackFrom) * attackShape (progress (length), attCurve, length);
+        return attackFrom + (1.0f - attackFrom) * attackShape (progress (length), settings.attCurve, length);
     }
     float decayValue (float length) noexcept
     {
-        return 1.0f + (sustain - 1.0f) * decayShape (progress (length), decCurve, length);
+        return 1.0f + (settings.sustain - 1.0f) * decayShape (progress (length), settings.decCurve, length);
     }
     float releaseValue (float length) noexcept
     {
-        return releaseFrom * (1.0f - releaseShape (progress (length), relCurve, length));
+        return releaseFrom * (1.0f - releaseShape (progress (length), settings.relCurve, length));
     }
 
     void enter (int next) noexcept

@@ -58,7 +58,7 @@ TEST (Envelope, StagesLastTheirSetTimesWithMinimumSegments)
     {
         SCOPED_TRACE (testing::Message() << c.attack << " " << c.hold << " " << c.decay << " " << c.release);
         auto e = makeEnvelope (c.attack, c.decay, 0.5f, c.release);
-        e.hold = c.hold;
+        e.settings.hold = c.hold;
         e.start();
         const auto expected = [] (double seconds) { return (int) std::ceil (seconds * fs - 1.0e-6); };
         EXPECT_NEAR (samplesInStage (e, Stage::attack), expected (std::max (c.attack, 0.0002f)), 1);
@@ -82,7 +82,7 @@ TEST (Envelope, SegmentsFollowTheCurveLaw)
     {
         SCOPED_TRACE (curve);
         auto e = makeEnvelope (0.1f, 0.5f, 0.5f, 0.1f);
-        e.attCurve = curve;
+        e.settings.attCurve = curve;
         e.start();
         const auto p = std::exp2 (-2.0 * curve);
         for (int i = 1; i < 4800; ++i)
@@ -144,7 +144,7 @@ TEST (Envelope, RetriggerContinuesFromTheCurrentLevel)
     // With a delay the level holds through it.
     e.noteOff();
     const auto held = e.value;
-    e.delay = 0.01f;
+    e.settings.delay = 0.01f;
     e.start();
     for (int i = 0; i < 470; ++i)
         ASSERT_EQ (e.processSample(), held);
@@ -154,7 +154,7 @@ TEST (Envelope, RetriggerContinuesFromTheCurrentLevel)
 TEST (Envelope, LoopCyclesWhileHeldAndFallsFromTheCurrentLevelAfterRelease)
 {
     auto e = makeEnvelope (0.01f, 0.01f, 0.0f, 0.05f);
-    e.loop = true;
+    e.settings.loop = true;
     e.start();
     int attacks = 0;
     int previous = e.stage;
@@ -203,7 +203,7 @@ TEST (Envelope, SustainChangesActAtOnceAndReleaseDuringAttackStartsFromTheLevelR
     e.start();
     samplesInStage (e, Stage::attack);
     samplesInStage (e, Stage::decay);
-    e.sustain = 0.25f;
+    e.settings.sustain = 0.25f;
     EXPECT_EQ (e.processSample(), 0.25f);
 
     auto rising = makeEnvelope (0.1f, 0.1f, 0.5f, 0.1f);
@@ -230,12 +230,12 @@ TEST (Envelope, AdvancingAChunkEndsWhereSampleStepsEnd)
     {
         SCOPED_TRACE (testing::Message() << c.attack << " " << c.curve);
         auto stepped = makeEnvelope (c.attack, c.decay, c.sustain, c.release);
-        stepped.delay = c.delay;
-        stepped.hold = c.hold;
-        stepped.loop = c.loop;
-        stepped.attCurve = c.curve;
-        stepped.decCurve = -c.curve;
-        stepped.relCurve = c.curve;
+        stepped.settings.delay = c.delay;
+        stepped.settings.hold = c.hold;
+        stepped.settings.loop = c.loop;
+        stepped.settings.attCurve = c.curve;
+        stepped.settings.decCurve = -c.curve;
+        stepped.settings.relCurve = c.curve;
         auto chunked = stepped;
         stepped.start();
         chunked.start();
@@ -252,7 +252,7 @@ TEST (Envelope, AdvancingAChunkEndsWhereSampleStepsEnd)
             chunked.advance (length);
             ASSERT_EQ (chunked.stage, stepped.stage) << chunk;
             // An idle envelope's time means nothing: the next start sets it.
-            if (!stepped.isIdle())
+            if (! stepped.isIdle())
             {
                 ASSERT_EQ (chunked.time, stepped.time) << chunk;
             }
