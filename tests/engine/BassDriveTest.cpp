@@ -1,6 +1,7 @@
 // Drive stage: antiderivative tables, curve identities, small-signal responses of the post stage,
 // low keep, mix and gain, oversampling by quality, extreme drive and the tail.
 #include "engine/BassDrive.h"
+#include "support/TestConstants.h"
 
 #include "SignalMeasure.h"
 #include "support/AllocationGuard.h"
@@ -21,7 +22,7 @@ using vesk::adaa::Table;
 using Complex = std::complex<double>;
 using namespace vesk::test;
 
-constexpr double rate = 48000.0;
+using vesk::test::rate;
 
 // The exact integral of the table's interpolated curve (constant beyond the table) from a to b,
 // walked segment by segment.
@@ -231,8 +232,8 @@ TEST (BassDrive, DriveAndOutputGainScaleAQuietSignal)
         float driveDb, outGainDb;
         double expectedDb;
     };
-    for (const Case c : { Case{ 12.0f, 0.0f, 12.0 }, Case{ 20.0f, -24.0f, -4.0 }, Case{ -10.0f, 6.0f, 6.0 },
-                          Case{ 50.0f, 0.0f, 36.0 } })
+    for (const Case c : { Case { 12.0f, 0.0f, 12.0 }, Case { 20.0f, -24.0f, -4.0 }, Case { -10.0f, 6.0f, 6.0 },
+                          Case { 50.0f, 0.0f, 36.0 } })
     {
         SCOPED_TRACE (testing::Message() << "drive " << c.driveDb << " out " << c.outGainDb);
         auto settings = driveSettings (0, c.driveDb);
@@ -271,7 +272,7 @@ TEST (BassDrive, ToneDarkensAtThreeHundredFiftyHertzAndBrightensAboveOnePointFiv
 TEST (BassDrive, BiasZeroTurnsTubeIntoSoftAndFuzzIntoHard)
 {
     const auto input = noise (4800, 0.8, 21);
-    for (const auto& [biased, plain] : { std::pair{ 1, 0 }, std::pair{ 4, 2 } })
+    for (const auto& [biased, plain] : { std::pair { 1, 0 }, std::pair { 4, 2 } })
     {
         SCOPED_TRACE (biased);
         EXPECT_EQ (renderFresh (driveSettings (biased, 24.0f), input),

@@ -1,5 +1,6 @@
 // Envelope: stage timing, curve law, minimum segments, retrigger continuity, looping and the release end.
 #include "engine/Envelope.h"
+#include "support/TestConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@ namespace
 {
 using vesk::Envelope;
 using Stage = Envelope::Stage;
-constexpr double fs = 48000.0;
+using vesk::test::fs;
 
 Envelope makeEnvelope (float attack, float decay, float sustain, float release)
 {

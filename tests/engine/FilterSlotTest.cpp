@@ -1,6 +1,7 @@
 // Filter slot: measured responses of the five models against their design, clamps, key tracking,
 // model changes, seeding and stability.
 #include "engine/FilterSlot.h"
+#include "support/TestConstants.h"
 
 #include "SignalMeasure.h"
 #include "support/AllocationGuard.h"
@@ -20,7 +21,7 @@ using vesk::FilterSlot;
 using Complex = std::complex<double>;
 using namespace vesk::test;
 
-constexpr double rate = 48000.0;
+using vesk::test::rate;
 
 int modelOf (FilterSlot::Model model) { return static_cast<int> (model); }
 
@@ -123,7 +124,7 @@ std::array<double, 3> formantFrequencies (double cutoffHz, double morph)
     const int row = std::min (static_cast<int> (position), 3);
     const double t = position - row;
     const double scale = std::clamp (cutoffHz / 1000.0, 0.25, 4.0);
-    std::array<double, 3> bands{};
+    std::array<double, 3> bands {};
     for (int b = 0; b < 3; ++b)
         bands[b] = scale * (vowelTable[row][b] + (vowelTable[row + 1][b] - vowelTable[row][b]) * t);
     return bands;
@@ -199,7 +200,7 @@ struct GlassDesign
 std::vector<float> glassReference (const FilterSlot::Settings& s, std::uint64_t seed, const std::vector<float>& input)
 {
     std::uint64_t state = 0xCBF29CE484222325ull;
-    for (const std::uint64_t word : { seed, std::uint64_t{ 0x091A55 }, std::uint64_t{ 0 } })
+    for (const std::uint64_t word : { seed, std::uint64_t { 0x091A55 }, std::uint64_t { 0 } })
         for (int byte = 0; byte < 8; ++byte)
             state = (state ^ ((word >> (8 * byte)) & 0xFF)) * 0x100000001B3ull;
     float phases[64];
@@ -259,7 +260,7 @@ void expectResponse (const FilterSlot::Settings& settings, const std::vector<dou
     }
 }
 
-const std::vector<double> sweep{ 40, 110, 250, 500, 900, 1000, 1100, 2000, 3500, 6000, 9000, 14000, 19000 };
+const std::vector<double> sweep { 40, 110, 250, 500, 900, 1000, 1100, 2000, 3500, 6000, 9000, 14000, 19000 };
 } // namespace
 
 TEST (FilterSlotSvf, MagnitudeFollowsDesignForEveryMorphAndSlope)
@@ -270,9 +271,9 @@ TEST (FilterSlotSvf, MagnitudeFollowsDesignForEveryMorphAndSlope)
         bool slope;
     };
     for (const Case c :
-         { Case{ 1000, 0.0f, 0.0f, true }, Case{ 1000, 0.15f, 0.0f, false }, Case{ 1000, 0.7f, 0.25f, true },
-           Case{ 1000, 1.0f, 0.5f, false }, Case{ 1000, 0.4f, 0.75f, true }, Case{ 300, 0.5f, 1.0f, true },
-           Case{ 8000, 0.9f, 0.0f, true } })
+         { Case { 1000, 0.0f, 0.0f, true }, Case { 1000, 0.15f, 0.0f, false }, Case { 1000, 0.7f, 0.25f, true },
+           Case { 1000, 1.0f, 0.5f, false }, Case { 1000, 0.4f, 0.75f, true }, Case { 300, 0.5f, 1.0f, true },
+           Case { 8000, 0.9f, 0.0f, true } })
     {
         SCOPED_TRACE (testing::Message() << "cutoff " << c.cutoff << " reso " << c.reso << " morph " << c.morph
                                          << " 24 dB " << c.slope);
@@ -422,8 +423,8 @@ TEST (FilterSlotComb, DelayAndFeedbackStayInRange)
         int expectedDelay;
         float expectedFeedback;
     };
-    for (const Case c : { Case{ 48000.0, 480.0f, 0.5f, 100, 0.49f }, Case{ 384000.0, 25.0f, 1.0f, 8188, 0.98f },
-                          Case{ 384000.0, 5.0f, 3.0f, 8188, 0.98f }, Case{ 48000.0, 480.0f, -1.0f, 100, 0.0f } })
+    for (const Case c : { Case { 48000.0, 480.0f, 0.5f, 100, 0.49f }, Case { 384000.0, 25.0f, 1.0f, 8188, 0.98f },
+                          Case { 384000.0, 5.0f, 3.0f, 8188, 0.98f }, Case { 48000.0, 480.0f, -1.0f, 100, 0.0f } })
     {
         SCOPED_TRACE (testing::Message() << c.sampleRate << " Hz rate, pitch " << c.pitch << " reso " << c.reso);
         auto settings = settingsFor (FilterSlot::Model::comb);
@@ -453,8 +454,8 @@ TEST (FilterSlotFormant, MagnitudeFollowsTheVowelRows)
     {
         float cutoff, morph, reso;
     };
-    for (const Case c : { Case{ 1000, 0.0f, 0.3f }, Case{ 1000, 1.0f, 0.3f }, Case{ 1000, 0.3f, 0.8f },
-                          Case{ 1000, 0.6f, 0.0f }, Case{ 4000, 0.0f, 0.5f }, Case{ 100, 0.5f, 0.5f } })
+    for (const Case c : { Case { 1000, 0.0f, 0.3f }, Case { 1000, 1.0f, 0.3f }, Case { 1000, 0.3f, 0.8f },
+                          Case { 1000, 0.6f, 0.0f }, Case { 4000, 0.0f, 0.5f }, Case { 100, 0.5f, 0.5f } })
     {
         SCOPED_TRACE (testing::Message() << "cutoff " << c.cutoff << " morph " << c.morph << " reso " << c.reso);
         auto settings = settingsFor (FilterSlot::Model::formant);
@@ -462,7 +463,7 @@ TEST (FilterSlotFormant, MagnitudeFollowsTheVowelRows)
         settings.morph = c.morph;
         settings.reso = c.reso;
         const auto bands = formantFrequencies (c.cutoff, c.morph);
-        std::vector<double> frequencies{ 150, 600, 2000, 5000 };
+        std::vector<double> frequencies { 150, 600, 2000, 5000 };
         frequencies.insert (frequencies.end(), bands.begin(), bands.end());
         expectResponse (
             settings, frequencies, [&] (double hz) { return formantDesign (hz, bands, c.reso); }, 0.05);
@@ -473,7 +474,7 @@ TEST (FilterSlotFormant, MorphWalksTheVowelsAndCutoffScalesThem)
 {
     // Morph 1 is U; 0.3 lies 20 % of the way from E to I; 1000 Hz leaves the table as it is.
     const auto u = formantFrequencies (1000.0, 1.0);
-    EXPECT_EQ (u, (std::array<double, 3>{ 325, 700, 2700 }));
+    EXPECT_EQ (u, (std::array<double, 3> { 325, 700, 2700 }));
     const auto between = formantFrequencies (1000.0, 0.3);
     EXPECT_NEAR (between[0], 400 + (350 - 400) * 0.2, 1e-9);
     EXPECT_NEAR (between[1], 1600 + (1700 - 1600) * 0.2, 1e-9);
@@ -496,8 +497,8 @@ TEST (FilterSlotGlass, MagnitudeFollowsTheResonatorBank)
         bool keytrack;
         float mix;
     };
-    for (const Case c : { Case{ 0.0f, 0.5f, 0.3f, 8, false, 1.0f }, Case{ 0.5f, 1.0f, 0.45f, 4, false, 1.0f },
-                          Case{ 0.8f, 0.2f, 0.3f, 24, false, 0.6f }, Case{ 0.3f, 0.5f, 0.7f, 12, true, 1.0f } })
+    for (const Case c : { Case { 0.0f, 0.5f, 0.3f, 8, false, 1.0f }, Case { 0.5f, 1.0f, 0.45f, 4, false, 1.0f },
+                          Case { 0.8f, 0.2f, 0.3f, 24, false, 0.6f }, Case { 0.3f, 0.5f, 0.7f, 12, true, 1.0f } })
     {
         SCOPED_TRACE (testing::Message() << "material " << c.material << " size " << c.size << " modes " << c.modes);
         auto settings = settingsFor (FilterSlot::Model::glass);
@@ -510,7 +511,7 @@ TEST (FilterSlotGlass, MagnitudeFollowsTheResonatorBank)
         settings.glassDamp = 1.0f; // 10 ms decays: steady state within the warm-up
         const double noteHz = 330.0;
         const GlassDesign design (settings, noteHz);
-        std::vector<double> frequencies{ 60, 500, 3000 };
+        std::vector<double> frequencies { 60, 500, 3000 };
         for (size_t j = 0; j < std::min<size_t> (4, design.modeHz.size()); ++j)
             frequencies.push_back (std::max (20.0, design.modeHz[j]));
         for (const double hz : frequencies)
@@ -609,7 +610,7 @@ TEST (FilterSlotGlass, ModeCountIsLimitedToFourAndSixtyFour)
     auto settings = settingsFor (FilterSlot::Model::glass);
     settings.glassShimmer = 0.5f;
     for (const auto& [outside, inside] :
-         { std::pair{ 3, 4 }, std::pair{ -7, 4 }, std::pair{ 65, 64 }, std::pair{ 1000, 64 } })
+         { std::pair { 3, 4 }, std::pair { -7, 4 }, std::pair { 65, 64 }, std::pair { 1000, 64 } })
     {
         SCOPED_TRACE (outside);
         settings.glassModes = inside;
@@ -680,10 +681,11 @@ TEST (FilterSlot, CutoffIsLimitedPerModel)
         float outside, limit;
     };
     for (const Case c :
-         { Case{ FilterSlot::Model::svf, 3.0f, 20.0f }, Case{ FilterSlot::Model::svf, 1e6f, 0.49f * 48000.0f },
-           Case{ FilterSlot::Model::ladder, -50.0f, 20.0f },
-           Case{ FilterSlot::Model::ladder, 30000.0f, 0.45f * 48000.0f }, Case{ FilterSlot::Model::comb, 10.0f, 25.0f },
-           Case{ FilterSlot::Model::comb, 1e5f, 0.45f * 48000.0f }, Case{ FilterSlot::Model::formant, 20.0f, 250.0f } })
+         { Case { FilterSlot::Model::svf, 3.0f, 20.0f }, Case { FilterSlot::Model::svf, 1e6f, 0.49f * 48000.0f },
+           Case { FilterSlot::Model::ladder, -50.0f, 20.0f },
+           Case { FilterSlot::Model::ladder, 30000.0f, 0.45f * 48000.0f },
+           Case { FilterSlot::Model::comb, 10.0f, 25.0f }, Case { FilterSlot::Model::comb, 1e5f, 0.45f * 48000.0f },
+           Case { FilterSlot::Model::formant, 20.0f, 250.0f } })
     {
         SCOPED_TRACE (testing::Message() << "model " << modelOf (c.model) << " cutoff " << c.outside);
         auto settings = settingsFor (c.model);
@@ -815,11 +817,11 @@ TEST (FilterSlot, ExtremeSettingsStayFiniteAndBoundedForTenSecondsOfNoise)
         float cutoff, reso, drive;
         double bound;
     };
-    for (const Case c : { Case{ FilterSlot::Model::svf, 5000.0f, 1.0f, 0.0f, 100.0 },
-                          Case{ FilterSlot::Model::ladder, 800.0f, 1.0f, 24.0f, 2.0 },
-                          Case{ FilterSlot::Model::comb, 25.0f, 1.0f, 0.0f, 100.0 },
-                          Case{ FilterSlot::Model::formant, 1e5f, 1.0f, 0.0f, 100.0 },
-                          Case{ FilterSlot::Model::glass, 20.0f, 1.0f, 0.0f, 1000.0 } })
+    for (const Case c : { Case { FilterSlot::Model::svf, 5000.0f, 1.0f, 0.0f, 100.0 },
+                          Case { FilterSlot::Model::ladder, 800.0f, 1.0f, 24.0f, 2.0 },
+                          Case { FilterSlot::Model::comb, 25.0f, 1.0f, 0.0f, 100.0 },
+                          Case { FilterSlot::Model::formant, 1e5f, 1.0f, 0.0f, 100.0 },
+                          Case { FilterSlot::Model::glass, 20.0f, 1.0f, 0.0f, 1000.0 } })
     {
         SCOPED_TRACE (modelOf (c.model));
         auto settings = settingsFor (c.model);

@@ -1,6 +1,7 @@
 // LFO: shapes, tempo sync, rate modulation, one-shot, sample-and-hold, smoothing and start phases.
 #include "engine/Lfo.h"
 #include "sources/SeedHash.h"
+#include "support/TestConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,8 @@ namespace
 {
 using vesk::Lfo;
 using Settings = vesk::VoiceSnapshot::LfoSettings;
-constexpr double fs = 48000.0;
-constexpr double pi = 3.141592653589793;
+using vesk::test::fs;
+using vesk::test::pi;
 } // namespace
 
 TEST (Lfo, ShapesFollowTheirFormulas)

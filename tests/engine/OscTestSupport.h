@@ -2,7 +2,9 @@
 #pragma once
 
 #include "engine/AnalogOsc.h"
+#include "engine/Voice.h"
 #include "engine/WavetableOsc.h"
+#include "support/TestConstants.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -10,12 +12,12 @@
 #include <cmath>
 #include <complex>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace vesk::test
 {
 constexpr double oscRate = 48000.0;
-constexpr double twoPi = 6.283185307179586;
 
 // One frame of sin (2π i / 2048): every level holds the same sine, so a read is sin (2π φ).
 inline const Wavetable& sineTable()
@@ -72,6 +74,15 @@ inline const AnalogTables& analogTables()
 
 // A modulator for FM and the FM Sibling warp: two sines, with one sample exactly 0 (where FM Sibling falls back to
 // the voice's own sine).
+/** A voice prepared at the tests' rate with the Init Saw table and the analog tables. */
+inline std::unique_ptr<Voice> preparedVoice()
+{
+    static const auto saw = Wavetable::createInitSaw();
+    auto voice = std::make_unique<Voice>();
+    voice->prepare (fs, &saw, &analogTables());
+    return voice;
+}
+
 inline const std::vector<float>& fmSource()
 {
     static const auto source = []

@@ -4,6 +4,7 @@
 #include "SignalMeasure.h"
 #include "engine/Voice.h"
 #include "support/AllocationGuard.h"
+#include "support/TestConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -15,18 +16,12 @@ namespace
 {
 using vesk::Voice;
 using Snapshot = vesk::Voice::Snapshot;
-constexpr double fs = 48000.0;
+using vesk::test::fs;
 
-std::unique_ptr<Voice> preparedVoice()
-{
-    static const auto saw = vesk::Wavetable::createInitSaw();
-    auto voice = std::make_unique<Voice>();
-    voice->prepare (fs, &saw, &vesk::test::analogTables());
-    return voice;
-}
+using vesk::test::preparedVoice;
 
 // Oscillator 1 a pure analog sine at full level, no drift, envelope at once at full level.
-Snapshot sineSnapshot()
+Snapshot steadySineSnapshot()
 {
     Snapshot s;
     for (auto& o : s.osc)
@@ -97,7 +92,7 @@ TEST (OscVoice, RoutesEachOscillatorToItsBuses)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.route);
-        auto s = sineSnapshot();
+        auto s = steadySineSnapshot();
         s.osc[0].route = c.route;
         s.filter[0].on = s.filter[1].on = false;
         s.fltRouting = 2;
@@ -117,7 +112,7 @@ TEST (OscVoice, RoutesEachOscillatorToItsBuses)
 
 TEST (OscVoice, PanAppliesAfterTheMonoOutput)
 {
-    auto s = sineSnapshot();
+    auto s = steadySineSnapshot();
     s.osc[0].pan = 0.5f;
     s.filter[0].on = s.filter[1].on = false;
     const auto out = play (s, 81, 4800);
@@ -127,7 +122,7 @@ TEST (OscVoice, PanAppliesAfterTheMonoOutput)
 
 TEST (OscVoice, FmNeedsAHigherNumberedSourceAndRingNeedsASoundingOne)
 {
-    auto plain = sineSnapshot();
+    auto plain = steadySineSnapshot();
     plain.osc[2].pitch = 7.0f; // oscillator 3, on or off per case
     const auto reference = play (plain, 69, 2000);
 
@@ -168,7 +163,7 @@ TEST (OscVoice, HardSyncRepeatsAtTheNextOscillatorsPitchWhetherItSoundsOrNot)
     for (int engine : { 0, 1 })
     {
         SCOPED_TRACE (engine);
-        auto s = sineSnapshot();
+        auto s = steadySineSnapshot();
         s.osc[0].engine = engine;
         s.osc[0].anaShape = 2.0f / 3.0f;
         s.osc[0].pitch = 5.0f;
@@ -182,7 +177,7 @@ TEST (OscVoice, HardSyncRepeatsAtTheNextOscillatorsPitchWhetherItSoundsOrNot)
 
 TEST (OscVoice, HeavyCrossModulationStaysFiniteAndBounded)
 {
-    auto s = sineSnapshot();
+    auto s = steadySineSnapshot();
     for (int k = 0; k < 3; ++k)
     {
         auto& o = s.osc[(size_t) k];
@@ -208,7 +203,7 @@ TEST (OscVoice, HeavyCrossModulationStaysFiniteAndBounded)
 
 TEST (OscVoice, EcoHalvesTheUnisonCountRoundingUp)
 {
-    auto s = sineSnapshot();
+    auto s = steadySineSnapshot();
     s.quality = 0;
     s.osc[0].engine = 0;
     s.osc[0].uniDetune = 30.0f;
@@ -225,7 +220,7 @@ TEST (OscVoice, EcoHalvesTheUnisonCountRoundingUp)
 
 TEST (OscVoice, SilentOscillatorKeepsItsPhases)
 {
-    auto s = sineSnapshot();
+    auto s = steadySineSnapshot();
     auto voice = preparedVoice();
     voice->noteOn (60, 1.0f, 1, 0, 7, true, s, 1, false);
     std::vector<float> left (64), right (64);
@@ -239,7 +234,7 @@ TEST (OscVoice, SilentOscillatorKeepsItsPhases)
 
 TEST (OscVoice, SubFollowsTheVoiceNotTheOscillatorOctaves)
 {
-    auto s = sineSnapshot();
+    auto s = steadySineSnapshot();
     s.osc[0].pitch = 24.0f;
     s.osc[0].on = false;
     s.subOn = true;
@@ -258,7 +253,7 @@ TEST (OscVoice, RenderWithEveryEngineNeverAllocates)
         sample.buffer.setSample (0, i, (float) std::sin (0.05 * i));
     sample.loopStart = 200;
     sample.loopEnd = 3000;
-    auto s = sineSnapshot();
+    auto s = steadySineSnapshot();
     for (int k = 0; k < 3; ++k)
     {
         auto& o = s.osc[(size_t) k];

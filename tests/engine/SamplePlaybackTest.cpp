@@ -2,6 +2,7 @@
 // seam, unison voices and the silent cases.
 #include "engine/SamplePlayback.h"
 #include "support/AllocationGuard.h"
+#include "support/TestConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,8 @@ namespace
 {
 using vesk::SampleData;
 using vesk::SamplePlayback;
-constexpr double fs = 48000.0;
-constexpr double twoPi = 6.283185307179586;
+using vesk::test::fs;
+using vesk::test::twoPi;
 
 std::unique_ptr<SampleData> sampleOf (int frames, const std::function<float (int)>& value, int channels = 1)
 {

@@ -1,6 +1,7 @@
 // Test signals and measurements shared by the filter and drive tests: sines, noise, sine fits, steps.
 #pragma once
 
+#include "support/TestConstants.h"
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -9,7 +10,6 @@
 
 namespace vesk::test
 {
-constexpr double pi = 3.141592653589793;
 
 inline std::vector<float> sine (double hz, double sampleRate, int length, double amplitude)
 {

@@ -4,6 +4,7 @@
 #include "OscTestSupport.h"
 #include "SignalMeasure.h"
 #include "sources/SeedHash.h"
+#include "support/TestConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ namespace
 {
 using vesk::NoiseFilter;
 using vesk::SubNoise;
-constexpr double fs = 48000.0;
+using vesk::test::fs;
 
 struct Noise
 {

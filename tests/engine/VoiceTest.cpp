@@ -1,8 +1,10 @@
 // Voice: deterministic note start, control chunks, glide, pitch envelope, pitch, drift, steal fade and drive tail.
 #include "engine/Voice.h"
+#include "OscTestSupport.h"
 #include "sources/SeedHash.h"
 #include "sources/Tuning.h"
 #include "support/AllocationGuard.h"
+#include "support/TestConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -15,31 +17,9 @@ namespace
 using vesk::Voice;
 using Snapshot = vesk::Voice::Snapshot;
 using Stage = vesk::Envelope::Stage;
-constexpr double fs = 48000.0;
+using vesk::test::fs;
 
-const vesk::Wavetable& initSaw()
-{
-    static const auto table = vesk::Wavetable::createInitSaw();
-    return table;
-}
-
-const vesk::AnalogTables& analogTables()
-{
-    static const auto tables = []
-    {
-        vesk::AnalogTables t;
-        t.build();
-        return t;
-    }();
-    return tables;
-}
-
-std::unique_ptr<Voice> preparedVoice()
-{
-    auto voice = std::make_unique<Voice>();
-    voice->prepare (fs, &initSaw(), &analogTables());
-    return voice;
-}
+using vesk::test::preparedVoice;
 
 // Oscillator 1 on as a pure analog sine, no drift: the voice's pitch is exactly the note's.
 Snapshot sineSnapshot()

@@ -2,6 +2,7 @@
 // and its upward and downward gains.
 #include "fx/Compressor.h"
 #include "FxTestSupport.h"
+#include "support/TestConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@ namespace vesk::test
 {
 namespace
 {
-constexpr double rate = 48000.0;
+using vesk::test::rate;
 
 double fromDb (double db) { return std::pow (10.0, db / 20.0); }
 
@@ -23,12 +24,6 @@ double expectedChangeDb (double overDb, double ratio)
     if (overDb <= 3.0)
         return -slope * (overDb + 3.0) * (overDb + 3.0) / 12.0;
     return -slope * overDb;
-}
-
-StereoProcess prepared (Compressor& unit, const FxSettings& settings)
-{
-    unit.prepare (rate, 512);
-    return processing (unit, settings);
 }
 
 /** Output over input of a constant signal at `levelDb` after a second. */

@@ -2,6 +2,7 @@
 // mix, click-free time changes, tape wander range, and a loop that stays finite and bounded.
 #include "fx/Delay.h"
 #include "FxTestSupport.h"
+#include "support/TestConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@ namespace vesk::test
 {
 namespace
 {
-constexpr double rate = 48000.0;
+using vesk::test::rate;
 
 // The loop's diffuser (3.1, 5.7, 8.3 and 11.9 ms stages, the last two read 14 samples early) is
 // part of every echo: the read delay is the echo time minus its latency.

@@ -1,5 +1,6 @@
 // Delay reader: immediate first target, ignored small changes, equal-power crossfades, waiting requests.
 #include "fx/DlyTransport.h"
+#include "support/TestConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@ namespace vesk::test
 {
 namespace
 {
-constexpr double rate = 48000.0;
+using vesk::test::rate;
 constexpr double fadeSamples = 0.08 * rate;
 
 /** A ring whose content reads back as the delay itself: reading at delay d gives d (a cubic

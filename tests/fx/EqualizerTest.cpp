@@ -1,6 +1,7 @@
 // Equaliser: identity at 0 dB, band responses against the cookbook's analog prototypes, smoothing per call.
 #include "fx/Equalizer.h"
 #include "FxTestSupport.h"
+#include "support/TestConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@ namespace vesk::test
 {
 namespace
 {
-constexpr double rate = 48000.0;
+using vesk::test::rate;
 
 using Complex = std::complex<double>;
 

@@ -1,6 +1,7 @@
 // The rack at rest: an idle instrument skips its effects, and nothing audible is ever lost by it.
 #include "fx/FxRack.h"
 #include "support/AllocationGuard.h"
+#include "support/TestConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ using vesk::FxRack;
 
 namespace
 {
-constexpr double rate = 48000.0;
+using vesk::test::rate;
 constexpr int block = 512;
 
 // Long tails: a one-second delay with feedback, a five-second reverb and a chorus.

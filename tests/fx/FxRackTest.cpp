@@ -3,6 +3,7 @@
 #include "fx/FxRack.h"
 #include "FxTestSupport.h"
 #include "support/AllocationGuard.h"
+#include "support/TestConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@ namespace vesk::test
 {
 namespace
 {
-constexpr double rate = 48000.0;
+using vesk::test::rate;
 
 /** Every effect and the whole master section on, at ordinary settings. */
 FxSettings everythingOn()

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "fx/FxSettings.h"
+#include "support/TestConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,6 @@
 
 namespace vesk::test
 {
-constexpr double pi = std::numbers::pi;
 
 /** Processes a stereo span in place. */
 using StereoProcess = std::function<void (float* left, float* right, int numSamples)>;
@@ -23,10 +23,14 @@ template <typename Unit> StereoProcess processing (Unit& unit, const FxSettings&
     return [&unit, settings] (float* l, float* r, int n) { unit.process (settings, l, r, n); };
 }
 
-/** Prepares an effect that needs only the sample rate and returns its process. */
-template <typename Unit> StereoProcess prepared (Unit& unit, const FxSettings& settings, double sampleRate)
+/** Prepares an effect (with a largest block where its preparation takes one) and returns its process. */
+template <typename Unit>
+StereoProcess prepared (Unit& unit, const FxSettings& settings, double atRate = rate, int maximumBlock = 512)
 {
-    unit.prepare (sampleRate);
+    if constexpr (requires { unit.prepare (atRate, maximumBlock); })
+        unit.prepare (atRate, maximumBlock);
+    else
+        unit.prepare (atRate);
     return processing (unit, settings);
 }
 

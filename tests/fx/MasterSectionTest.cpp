@@ -1,6 +1,7 @@
 // Master section: bass mono's crossover, the clipper's curve and ceiling, the soft clip in both forms.
 #include "fx/MasterSection.h"
 #include "FxTestSupport.h"
+#include "support/TestConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +9,7 @@ namespace vesk::test
 {
 namespace
 {
-constexpr double rate = 48000.0;
-
-StereoProcess prepared (MasterSection& unit, const FxSettings& settings)
-{
-    unit.prepare (rate, 256);
-    return processing (unit, settings);
-}
+using vesk::test::rate;
 
 double peak (const std::vector<float>& x, size_t from = 0)
 {

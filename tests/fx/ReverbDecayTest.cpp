@@ -3,6 +3,7 @@
 #include "ReverbTestSupport.h"
 #include "fx/FxRack.h"
 #include "fx/Reverb.h"
+#include "support/TestConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@ using namespace vesk::test::reverb;
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
+using vesk::test::sampleRate;
 
 struct Decay
 {
@@ -66,13 +67,6 @@ void calls (vesk::Reverb& reverb, const vesk::FxRack::Settings& settings, int co
         float left = 0.0f, right = 0.0f;
         reverb.process (settings, &left, &right, 1);
     }
-}
-
-vesk::Reverb preparedReverb()
-{
-    vesk::Reverb reverb;
-    reverb.prepare (sampleRate, 512);
-    return reverb;
 }
 
 double loopPeakDb (const Cascade& cascade)

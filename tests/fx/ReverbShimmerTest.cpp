@@ -3,6 +3,7 @@
 #include "fx/FxRack.h"
 #include "fx/Reverb.h"
 #include "fx/ShimmerShifter.h"
+#include "support/TestConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@ using namespace vesk::test::reverb;
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
+using vesk::test::sampleRate;
 constexpr double grainLength = 0.08 * sampleRate;
 
 // Grains read at a rate that falls short of the ratio by the six samples of their reading margin.

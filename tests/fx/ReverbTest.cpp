@@ -4,6 +4,7 @@
 #include "ReverbTestSupport.h"
 #include "fx/FxRack.h"
 #include "support/AllocationGuard.h"
+#include "support/TestConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +12,7 @@ using namespace vesk::test::reverb;
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-
-vesk::Reverb preparedReverb (int maximumChunk = 512)
-{
-    vesk::Reverb reverb;
-    reverb.prepare (sampleRate, maximumChunk);
-    return reverb;
-}
+using vesk::test::sampleRate;
 
 // A reverb whose early-reflection taps have finished their glide after preparation and whose decay design has
 // settled: from here on it is time-invariant apart from its line modulation.

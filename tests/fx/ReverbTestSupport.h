@@ -1,7 +1,9 @@
 // Measurement helpers shared by the reverb tests: responses, renders, tone levels and decay times.
 #pragma once
 
+#include "fx/Reverb.h"
 #include "fx/ShelfCascade.h"
+#include "support/TestConstants.h"
 
 #include <algorithm>
 #include <array>
@@ -14,13 +16,21 @@
 
 namespace vesk::test::reverb
 {
-constexpr double pi = 3.141592653589793;
+using vesk::test::pi;
 
 using Cascade = corra::dsp::ShelfCascade<6>;
 
 // Lengths of the played space, in ms, as the tuning table gives them.
-constexpr std::array<float, 8> lineMs{ 37.0f, 45.0f, 57.0f, 67.0f, 79.0f, 91.0f, 103.0f, 113.0f };
-constexpr std::array<float, 8> allpassMs{ 7.9f, 9.7f, 11.3f, 12.7f, 14.3f, 15.7f, 17.3f, 18.1f };
+constexpr std::array<float, 8> lineMs { 37.0f, 45.0f, 57.0f, 67.0f, 79.0f, 91.0f, 103.0f, 113.0f };
+constexpr std::array<float, 8> allpassMs { 7.9f, 9.7f, 11.3f, 12.7f, 14.3f, 15.7f, 17.3f, 18.1f };
+
+/** A reverb prepared at the tests' sample rate. */
+inline vesk::Reverb preparedReverb (int maximumChunk = 512)
+{
+    vesk::Reverb reverb;
+    reverb.prepare (vesk::test::sampleRate, maximumChunk);
+    return reverb;
+}
 
 /** A time in ms as an odd sample count of at least 3. */
 inline int roundedOdd (float ms, double sampleRate)
@@ -138,9 +148,9 @@ inline double rms (const float* x, size_t n)
 /** Hann-windowed DFT magnitude of one frequency. */
 inline double toneLevel (const float* x, size_t n, double hz, double sampleRate)
 {
-    std::complex<double> sum{};
+    std::complex<double> sum {};
     const auto step = std::polar (1.0, -2.0 * pi * hz / sampleRate);
-    std::complex<double> rotor{ 1.0, 0.0 };
+    std::complex<double> rotor { 1.0, 0.0 };
     for (size_t i = 0; i < n; ++i)
     {
         const auto window = 0.5 - 0.5 * std::cos (2.0 * pi * static_cast<double> (i) / static_cast<double> (n));

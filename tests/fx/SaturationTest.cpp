@@ -2,6 +2,7 @@
 // against aliasing, the tone shelf and the tape harmonics.
 #include "fx/Saturation.h"
 #include "FxTestSupport.h"
+#include "support/TestConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +13,7 @@ namespace vesk::test
 {
 namespace
 {
-constexpr double rate = 48000.0;
-
-StereoProcess prepared (Saturation& unit, const FxSettings& settings, double sampleRate = rate)
-{
-    unit.prepare (sampleRate, 512);
-    return processing (unit, settings);
-}
+using vesk::test::rate;
 
 double expectedCurve (int type, double u)
 {

@@ -1,6 +1,7 @@
 // Tape wander: silence at zero depth, amplitudes as integrated pitch deviations, rate limits, phase
 // wrapping, per-sample interpolation.
 #include "fx/WowFlutter.h"
+#include "support/TestConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,8 @@ namespace vesk::test
 {
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr double twoPi = 2.0 * std::numbers::pi;
+using vesk::test::rate;
+using vesk::test::twoPi;
 
 dvq::WowFlutter preparedWander (float wowDepth, float wowRate, float flutterDepth)
 {

@@ -1,4 +1,5 @@
 // Screening of one pack file's text: every refusal with its reason, the preset-level rules, the version order.
+#include "RepeatedText.h"
 #include "TempHome.h"
 #include "presets/ExpansionBank.h"
 #include "presets/XmlScan.h"
@@ -35,13 +36,7 @@ juce::String reasonFor (const juce::String& text)
     return result.wasOk() ? juce::String ("ok") : result.getErrorMessage();
 }
 
-juce::String repeated (const juce::String& piece, int count)
-{
-    juce::MemoryOutputStream text; // appending to a juce::String walks the whole text each time
-    for (int i = 0; i < count; ++i)
-        text << piece;
-    return text.toUTF8();
-}
+using vesk::test::repeated;
 } // namespace
 
 TEST (PackParse, EachRefusalGivesItsReason)
@@ -231,7 +226,7 @@ TEST (PackParse, UnusableTableChildrenAreDroppedWithNotesInReverseOrder)
     EXPECT_EQ (ExpansionBank::validatePresetBody (*preset, "Keys", notes), "");
 
     juce::StringArray expected ("earlier note");
-    if (!vesk::WavetableFactory::has (known))
+    if (! vesk::WavetableFactory::has (known))
         expected.add ("Keys: dropped <T slot=\"1\" table=\"" + known + "\">, no such wavetable");
     expected.add ("Keys: dropped <T slot=\"2x\" table=\"" + repeated ("q", 40) + "\">, no such wavetable");
     expected.add ("Keys: dropped <T slot=\"\" table=\"Init Saw\">, no such oscillator slot");

@@ -1,5 +1,6 @@
 // User preset store: folders, listing, loading, and saving with every message in its order.
 #include "presets/PresetStore.h"
+#include "RepeatedText.h"
 #include "TempHome.h"
 #include "presets/ExpansionBank.h"
 #include "processor/VeskAudioProcessor.h"
@@ -34,13 +35,7 @@ juce::StringArray namesIn (const juce::File& folder)
     return names;
 }
 
-juce::String repeated (const juce::String& piece, int count)
-{
-    juce::StringArray pieces;
-    for (int i = 0; i < count; ++i)
-        pieces.add (piece);
-    return pieces.joinIntoString ({});
-}
+using vesk::test::repeated;
 
 struct StoreFixture : ::testing::Test
 {

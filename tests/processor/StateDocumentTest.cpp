@@ -1,28 +1,12 @@
 // The plug-in state document: saving, restoring, migration and unusable input.
+#include "StateDocumentTestSupport.h"
 #include "processor/VeskAudioProcessor.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-juce::MemoryBlock wrap (const juce::String& xml)
-{
-    juce::MemoryBlock block;
-    juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xml), block);
-    return block;
-}
-
-void restore (VeskAudioProcessor& processor, const juce::MemoryBlock& block)
-{
-    processor.setStateInformation (block.getData(), (int) block.getSize());
-}
-
-juce::MemoryBlock save (VeskAudioProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
-}
+using namespace vesk::test;
 
 float value (VeskAudioProcessor& processor, const char* id)
 {

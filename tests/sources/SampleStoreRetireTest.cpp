@@ -1,6 +1,7 @@
 // Tests of the retire rule: replaced samples live until every block that could read them has completed.
 #include "sources/SampleStore.h"
 #include "support/AllocationGuard.h"
+#include "support/FakeBlockEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -10,16 +11,7 @@ namespace
 {
 using vesk::SampleStore;
 
-// The engine's side of the contract: two counters and the per-block order of operations.
-struct FakeEngine
-{
-    std::atomic<std::uint64_t> started{ 0 }, completed{ 0 };
-
-    vesk::BlockCounters counters() const { return { &started, &completed }; }
-
-    std::uint64_t beginBlock() { return started.fetch_add (1, std::memory_order_seq_cst); }
-    void endBlock (std::uint64_t index) { completed.store (index + 1, std::memory_order_seq_cst); }
-};
+using vesk::test::FakeEngine;
 
 std::unique_ptr<vesk::SampleData> constantData (float value, int frames = 64)
 {
@@ -102,16 +94,16 @@ TEST (SampleStoreRetire, SurvivesReplacementsDuringPlayback)
     SampleStore store;
     store.counters = engine.counters();
 
-    std::atomic<bool> stop{ false };
-    std::atomic<int> torn{ 0 };
-    std::atomic<std::uint64_t> blocks{ 0 };
+    std::atomic<bool> stop { false };
+    std::atomic<int> torn { 0 };
+    std::atomic<std::uint64_t> blocks { 0 };
     std::thread audio (
         [&]
         {
-            while (!stop.load())
+            while (! stop.load())
             {
                 const auto block = engine.beginBlock();
-                std::array<const vesk::SampleData*, 3> snapshot{};
+                std::array<const vesk::SampleData*, 3> snapshot {};
                 for (int slot = 0; slot < 3; ++slot)
                     snapshot[(size_t) slot] = store.sample (slot);
                 for (const auto* data : snapshot)

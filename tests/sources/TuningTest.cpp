@@ -1,6 +1,7 @@
 // Tests of the local tuning: the 128-key table against closed forms, refusals, and lock-free publication.
 #include "sources/Tuning.h"
 #include "support/AllocationGuard.h"
+#include "support/FakeBlockEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ const Tuning::Published& tableOf (const Tuning& tuning)
 {
     const auto* table = tuning.published();
     EXPECT_NE (table, nullptr);
-    static const Tuning::Published none{};
+    static const Tuning::Published none {};
     return table != nullptr ? *table : none;
 }
 
@@ -129,7 +130,7 @@ TEST (Tuning, MappingPlaysDegreesFromTheMiddleKeyAndShiftsByTheFormalOctave)
 
 TEST (Tuning, UnmappedKeysAreSilentAndAnUnmappedReferenceIsRefused)
 {
-    const juce::StringArray twelve{ "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11" };
+    const juce::StringArray twelve { "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11" };
     auto secondUnmapped = twelve;
     secondUnmapped.set (1, "x");
     auto referenceUnmapped = twelve;
@@ -149,7 +150,7 @@ TEST (Tuning, UnmappedKeysAreSilentAndAnUnmappedReferenceIsRefused)
         const bool silent = (key - 61) % 12 == 0;
         EXPECT_EQ (table.mapped[(size_t) key], silent ? 0 : 1);
         EXPECT_NEAR (table.semitones[(size_t) key], 0.0, 1e-9);
-        EXPECT_EQ (tuning.keyPlays (key), !silent);
+        EXPECT_EQ (tuning.keyPlays (key), ! silent);
     }
     EXPECT_FALSE (tuning.keyPlays (49));
     EXPECT_FALSE (tuning.keyPlays (73));
@@ -247,13 +248,7 @@ TEST (Tuning, ClearingFallsBackToEqualTemperament)
     EXPECT_TRUE (tuning.local().sclName.isEmpty());
 }
 
-struct FakeEngine
-{
-    std::atomic<std::uint64_t> started{ 0 }, completed{ 0 };
-    vesk::BlockCounters counters() const { return { &started, &completed }; }
-    std::uint64_t beginBlock() { return started.fetch_add (1, std::memory_order_seq_cst); }
-    void endBlock (std::uint64_t index) { completed.store (index + 1, std::memory_order_seq_cst); }
-};
+using vesk::test::FakeEngine;
 
 TEST (Tuning, RetiresReplacedTablesUntilTheirBlocksCompleted)
 {
@@ -304,12 +299,12 @@ TEST (Tuning, PublishesWholeTablesToAConcurrentReader)
     FakeEngine engine;
     Tuning tuning;
     tuning.counters = engine.counters();
-    std::atomic<bool> stop{ false };
-    std::atomic<int> torn{ 0 };
+    std::atomic<bool> stop { false };
+    std::atomic<int> torn { 0 };
     std::thread audio (
         [&]
         {
-            while (!stop.load())
+            while (! stop.load())
             {
                 const auto block = engine.beginBlock();
                 if (const auto* table = tuning.published())
