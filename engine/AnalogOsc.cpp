@@ -3,7 +3,6 @@
 #include "engine/AnalogOsc.h"
 #include "engine/AnalogKernels.h"
 #include "engine/Unison.h"
-#include "sources/SeedHash.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,9 +12,6 @@ namespace vesk
 namespace
 {
 using Float4 = simd::Float4;
-
-// Salt bytes CE 11 05, as the wavetable oscillator: both engines of a slot start alike.
-constexpr std::uint64_t randomPhaseSalt = 0x0511CE;
 
 // A Kaiser-windowed sinc (beta 10) over 12 taps, cut at half the frame's rate and normalised to unit gain at
 // every phase, tabulated at 256 phases and interpolated between them. Read at level 1 of the saw it leaves
@@ -99,14 +95,7 @@ ShapeMix shapeMix (const AnalogTables& tables, float shape) noexcept
 
 void AnalogOsc::noteOn (int mode, std::uint64_t seed) noexcept
 {
-    if (mode == 1)
-        phase.fill (0.0);
-    else if (mode == 2)
-    {
-        SplitMix64 generator { hashSeed (seed, randomPhaseSalt, 0) };
-        for (auto& p : phase)
-            p = (double) generator.nextUniform();
-    }
+    Unison::startPhases (phase, mode, seed);
     syncPhase.fill (0.0);
 }
 

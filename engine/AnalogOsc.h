@@ -13,7 +13,7 @@ namespace vesk
 class AnalogOsc
 {
 public:
-    static constexpr int maxUnison = 16;
+    static constexpr int maxUnison = Unison::maxVoices;
 
     // The modulated settings of one chunk.
     struct Settings : Unison::Params

@@ -1,11 +1,26 @@
 // Unison layout: positions, detune curve and stacking, blend gains and the four spread modes.
 #include "engine/Unison.h"
+#include "sources/SeedHash.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace vesk
 {
+void Unison::startPhases (std::array<double, maxVoices>& phases, int mode, std::uint64_t seed) noexcept
+{
+    // Salt bytes CE 11 05 of the random start phases.
+    constexpr std::uint64_t randomPhaseSalt = 0x0511CE;
+    if (mode == 1)
+        phases.fill (0.0);
+    else if (mode == 2)
+    {
+        SplitMix64 generator { hashSeed (seed, randomPhaseSalt, 0) };
+        for (auto& p : phases)
+            p = (double) generator.nextUniform();
+    }
+}
+
 float Unison::position (int i, int n) noexcept
 {
     if (n <= 1)

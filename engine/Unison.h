@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 namespace vesk
 {
@@ -107,5 +108,9 @@ struct Unison
     /** Lays out the voices and returns their count. With stereoOnly (the sample engine) the Phase, Table and
         Formant spreads leave the voices centred and in step. */
     static int layout (const Settings& settings, Voices& voices, bool stereoOnly) noexcept;
+
+    /** Start phases of a note by retrigger mode: 0 Free keeps them, 1 Retrig zeroes them, 2 Random draws
+        each from seed. Every engine draws alike, so a slot's engines start alike. */
+    static void startPhases (std::array<double, maxVoices>& phases, int mode, std::uint64_t seed) noexcept;
 };
 } // namespace vesk

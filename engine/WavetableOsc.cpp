@@ -2,7 +2,6 @@
 #include "engine/WavetableOsc.h"
 #include "engine/Unison.h"
 #include "engine/WavetableKernels.h"
-#include "sources/SeedHash.h"
 
 #include <algorithm>
 #include <bit>
@@ -12,9 +11,6 @@ namespace vesk
 {
 namespace
 {
-// Salt bytes CE 11 05 of the random start phases.
-constexpr std::uint64_t randomPhaseSalt = 0x0511CE;
-
 WarpShape warpShape (int mode, float a, const float* sibling) noexcept
 {
     WarpShape w;
@@ -65,14 +61,7 @@ void runVoices (const OscLanes& lanes, const WavetableJob& job, float* left, flo
 
 void WavetableOsc::noteOn (int mode, std::uint64_t seed) noexcept
 {
-    if (mode == 1)
-        phase.fill (0.0);
-    else if (mode == 2)
-    {
-        SplitMix64 generator { hashSeed (seed, randomPhaseSalt, 0) };
-        for (auto& p : phase)
-            p = (double) generator.nextUniform();
-    }
+    Unison::startPhases (phase, mode, seed);
     if (mode == 1 || mode == 2)
         syncPhase.fill (0.0);
 }

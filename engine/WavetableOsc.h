@@ -22,7 +22,7 @@ struct OscLinks
 class WavetableOsc
 {
 public:
-    static constexpr int maxUnison = 16;
+    static constexpr int maxUnison = Unison::maxVoices;
 
     enum Warp
     {
