@@ -1,6 +1,7 @@
 // Benchmark of the event path without rendering: the block's event list built by the arpeggiator's
 // pass-through, then every event dispatched to the voice manager, for a dense block of MIDI.
 #include "processor/VeskAudioProcessor.h"
+#include "support/BenchCounters.h"
 
 #include <benchmark/benchmark.h>
 
@@ -105,10 +106,8 @@ void dispatchDenseBlock (benchmark::State& state, bool chordGlide)
         benchmark::DoNotOptimize (manager.noteCounter);
     }
     state.SetItemsProcessed (state.iterations() * blockSize);
-    state.counters["ns/sample"] = benchmark::Counter ((double) state.iterations() * blockSize,
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["ns/event"] =
-        benchmark::Counter ((double) events, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns/sample"] = vesk::bench::timePer ((double) state.iterations() * blockSize);
+    state.counters["ns/event"] = vesk::bench::timePer ((double) events);
 }
 
 void dispatchPoly (benchmark::State& state) { dispatchDenseBlock (state, false); }

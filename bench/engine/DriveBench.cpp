@@ -1,5 +1,6 @@
 // Cost of one voice's drive per stereo sample at 2x and 4x oversampling, at 48 kHz.
 #include "engine/BassDrive.h"
+#include "support/BenchCounters.h"
 
 #include <benchmark/benchmark.h>
 
@@ -57,11 +58,9 @@ void bassDrive (benchmark::State& state, int type, int quality)
         benchmark::DoNotOptimize (right.data());
         samples += blockSize;
     }
-    state.counters["perSample"] =
-        benchmark::Counter (static_cast<double> (samples), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["perSample"] = vesk::bench::timePer (static_cast<double> (samples));
     // Percent of one core's real time at 48 kHz: elapsed / (audio seconds / 100).
-    state.counters["percentOfRealTime"] = benchmark::Counter (
-        static_cast<double> (samples) / rate / 100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["percentOfRealTime"] = vesk::bench::timePer (static_cast<double> (samples) / rate / 100.0);
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 // Cost of one voice's filter slot per stereo sample, for each model, at 48 kHz.
 #include "engine/FilterSlot.h"
+#include "support/BenchCounters.h"
 
 #include <benchmark/benchmark.h>
 
@@ -68,20 +69,18 @@ void filterSlot (benchmark::State& state, Variant variant)
         benchmark::DoNotOptimize (right.data());
         samples += blockSize;
     }
-    state.counters["perSample"] =
-        benchmark::Counter (static_cast<double> (samples), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["perSample"] = vesk::bench::timePer (static_cast<double> (samples));
     // Percent of one core's real time at 48 kHz: elapsed / (audio seconds / 100).
-    state.counters["percentOfRealTime"] = benchmark::Counter (
-        static_cast<double> (samples) / rate / 100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["percentOfRealTime"] = vesk::bench::timePer (static_cast<double> (samples) / rate / 100.0);
 }
 } // namespace
 
-BENCHMARK_CAPTURE (filterSlot, svf, Variant{ vesk::FilterSlot::Model::svf })->Arg (64)->Arg (512);
-BENCHMARK_CAPTURE (filterSlot, ladder, Variant{ vesk::FilterSlot::Model::ladder })->Arg (64)->Arg (512);
-BENCHMARK_CAPTURE (filterSlot, ladderDriven, Variant{ vesk::FilterSlot::Model::ladder, 24, 12.0f })
+BENCHMARK_CAPTURE (filterSlot, svf, Variant { vesk::FilterSlot::Model::svf })->Arg (64)->Arg (512);
+BENCHMARK_CAPTURE (filterSlot, ladder, Variant { vesk::FilterSlot::Model::ladder })->Arg (64)->Arg (512);
+BENCHMARK_CAPTURE (filterSlot, ladderDriven, Variant { vesk::FilterSlot::Model::ladder, 24, 12.0f })
     ->Arg (64)
     ->Arg (512);
-BENCHMARK_CAPTURE (filterSlot, comb, Variant{ vesk::FilterSlot::Model::comb })->Arg (64)->Arg (512);
-BENCHMARK_CAPTURE (filterSlot, formant, Variant{ vesk::FilterSlot::Model::formant })->Arg (64)->Arg (512);
-BENCHMARK_CAPTURE (filterSlot, glass24, Variant{ vesk::FilterSlot::Model::glass, 24 })->Arg (64)->Arg (512);
-BENCHMARK_CAPTURE (filterSlot, glass64, Variant{ vesk::FilterSlot::Model::glass, 64 })->Arg (64)->Arg (512);
+BENCHMARK_CAPTURE (filterSlot, comb, Variant { vesk::FilterSlot::Model::comb })->Arg (64)->Arg (512);
+BENCHMARK_CAPTURE (filterSlot, formant, Variant { vesk::FilterSlot::Model::formant })->Arg (64)->Arg (512);
+BENCHMARK_CAPTURE (filterSlot, glass24, Variant { vesk::FilterSlot::Model::glass, 24 })->Arg (64)->Arg (512);
+BENCHMARK_CAPTURE (filterSlot, glass64, Variant { vesk::FilterSlot::Model::glass, 64 })->Arg (64)->Arg (512);

@@ -2,6 +2,7 @@
 // and whole voices from the simplest to three oscillators of 16 voices through both filters.
 #include "engine/OscLanes.h"
 #include "engine/Voice.h"
+#include "support/BenchCounters.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,10 +54,8 @@ const vesk::AnalogTables& analogTables()
 void report (benchmark::State& state, int blockSize, int voices)
 {
     const auto samples = (double) state.iterations() * blockSize;
-    state.counters["ns/sample"] =
-        benchmark::Counter (samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["ns/voice-sample"] =
-        benchmark::Counter (samples * voices, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns/sample"] = vesk::bench::timePer (samples);
+    state.counters["ns/voice-sample"] = vesk::bench::timePer (samples * voices);
 }
 
 // Settings that move every block, as automation and modulation would.

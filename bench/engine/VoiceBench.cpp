@@ -1,5 +1,6 @@
 // Benchmark of one voice: oscillator 1, all four envelopes and LFOs, and eight modulation routes.
 #include "engine/Voice.h"
+#include "support/BenchCounters.h"
 
 #include <benchmark/benchmark.h>
 
@@ -55,8 +56,7 @@ void oneVoice (benchmark::State& state)
         benchmark::DoNotOptimize (left.data());
     }
     state.SetItemsProcessed (state.iterations() * blockSize);
-    state.counters["ns/sample"] = benchmark::Counter ((double) state.iterations() * blockSize,
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns/sample"] = vesk::bench::timePer ((double) state.iterations() * blockSize);
 }
 } // namespace
 

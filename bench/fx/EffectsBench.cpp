@@ -1,6 +1,7 @@
 // Benchmarks of each effect of the rack, of the master section and of the whole rack: time per stereo
 // sample at 48 kHz for blocks of 64 and 512 samples, settings changing every block.
 #include "fx/FxRack.h"
+#include "support/BenchCounters.h"
 
 #include <benchmark/benchmark.h>
 
@@ -73,10 +74,8 @@ void runBlocks (benchmark::State& state, const BlockProcess& process)
     state.SetItemsProcessed ((int64_t) samples);
     // Time per stereo sample (printed in seconds with an SI prefix: "n" is ns) and the share of one
     // core that real time at 48 kHz takes.
-    state.counters["perSample"] =
-        benchmark::Counter (samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["coreShare"] =
-        benchmark::Counter (samples / rate, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["perSample"] = vesk::bench::timePer (samples);
+    state.counters["coreShare"] = vesk::bench::timePer (samples / rate);
 }
 
 template <typename Unit>
@@ -216,7 +215,7 @@ void rack (benchmark::State& state, bool isEverything)
     runBlocks (state,
                [&] (float* l, float* r, int n, int block)
                {
-                   auto settings = isEverything ? everythingOn() : FxSettings{};
+                   auto settings = isEverything ? everythingOn() : FxSettings {};
                    settings.eqLowGain = wobble (3.0f, 2.0f, block);
                    settings.satDrive = wobble (6.0f, 3.0f, block);
                    settings.choDepth = wobble (0.5f, 0.2f, block);

@@ -1,6 +1,7 @@
 // Cost of the reverb per stereo sample at 48 kHz, with and without shimmer, with steady or automated decay.
 #include "fx/FxRack.h"
 #include "fx/Reverb.h"
+#include "support/BenchCounters.h"
 
 #include <benchmark/benchmark.h>
 
@@ -60,10 +61,8 @@ void reverbBlocks (benchmark::State& state)
     const auto samples = static_cast<double> (state.iterations()) * blockSize;
     state.SetItemsProcessed (static_cast<int64_t> (samples));
     // Seconds per sample and seconds of processing per second of audio, printed with SI prefixes (n, m).
-    state.counters["perSample"] =
-        benchmark::Counter (samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["realtimeShare"] =
-        benchmark::Counter (samples / sampleRate, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["perSample"] = vesk::bench::timePer (samples);
+    state.counters["realtimeShare"] = vesk::bench::timePer (samples / sampleRate);
 }
 } // namespace
 

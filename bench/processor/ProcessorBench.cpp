@@ -1,5 +1,6 @@
 // Benchmarks of the processor's audio callback.
 #include "processor/VeskAudioProcessor.h"
+#include "support/BenchCounters.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
@@ -25,8 +26,7 @@ void idleBlock (benchmark::State& state)
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
     state.SetItemsProcessed (state.iterations() * blockSize);
-    state.counters["ns/sample"] = benchmark::Counter ((double) state.iterations() * blockSize,
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns/sample"] = vesk::bench::timePer ((double) state.iterations() * blockSize);
 }
 } // namespace
 
