@@ -27,7 +27,7 @@ juce_add_plugin(Vesk
     FORMATS ${VESK_FORMATS})
 
 # Product sources: every .cpp of the subsystem folders joins the shared code.
-set(VESK_SOURCE_DIRS processor engine sources fx presets toolkit ui)
+set(VESK_SOURCE_DIRS processor engine sources fx presets ui anneal)
 set(VESK_SOURCES)
 foreach(dir IN LISTS VESK_SOURCE_DIRS)
     file(GLOB_RECURSE dirSources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${dir}/*.cpp")
@@ -66,6 +66,20 @@ target_link_libraries(Vesk
         ${CMAKE_DL_LIBS}
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
+
+# The in-house UI library and update checker: a library of its own that knows nothing of the
+# synthesizer. It compiles against the framework headers with the plug-in's settings, and its objects
+# join the shared code, so the framework itself still compiles once and every consumer links it there.
+file(GLOB_RECURSE VESK_TOOLKIT_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/toolkit/*.cpp")
+if(VESK_TOOLKIT_SOURCES)
+    add_library(tessel2 OBJECT ${VESK_TOOLKIT_SOURCES})
+    target_include_directories(tessel2 PRIVATE $<TARGET_PROPERTY:Vesk,INCLUDE_DIRECTORIES>)
+    target_compile_definitions(tessel2 PRIVATE $<TARGET_PROPERTY:Vesk,COMPILE_DEFINITIONS>)
+    target_compile_options(tessel2 PRIVATE ${VESK_OWN_COMPILE_OPTIONS})
+    target_link_libraries(tessel2 PRIVATE juce::juce_recommended_config_flags juce::juce_recommended_warning_flags)
+    set_target_properties(tessel2 PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
+    target_sources(Vesk PRIVATE $<TARGET_OBJECTS:tessel2>)
+endif()
 
 # Link-time optimisation makes every link re-optimise the whole framework: off by default.
 option(VESK_LTO "Link-time optimisation" OFF)
