@@ -158,8 +158,11 @@ void FeelSlider::mouseDown (const juce::MouseEvent& e)
     if (! isPlainLeftPress (e.mods))
     {
         endBurst();
-        if (alive != nullptr)
-            juce::Slider::mouseDown (e);
+        if (alive == nullptr)
+            return;
+        pressEvent.reset();
+        pressEvent.emplace (e);
+        juce::Slider::mouseDown (e);
         return;
     }
 
@@ -189,7 +192,9 @@ void FeelSlider::mouseDrag (const juce::MouseEvent& e)
     lastRawPosition = e.position;
     virtualPosition += fineActive ? motion * (float) feel.fineDragFactor : motion;
 
-    if (! isEnabledWithAncestors())
+    // Only the drag of a press that the framework slider took: after a reset click, or once the drag
+    // was ended early, the framework would move the value outside any gesture.
+    if (! isEnabledWithAncestors() || ! pressEvent.has_value())
         return;
 
     const auto position = virtualPosition.roundToInt().toFloat();

@@ -183,6 +183,50 @@ TEST (FeelSlider, AResetClickAndADoubleClickAreEachOneGestureAndOneUndoStep)
     }
 }
 
+TEST (FeelSlider, NoValueMovesOutsideAGestureAfterAResetOrAnEndedDrag)
+{
+    SliderRig rig;
+    rig.press ({ 30, 100 }, 0); // an earlier drag leaves the framework ready for drag events
+    rig.release ({ 30, 100 });
+    rig.press ({ 30, 100 }, command);
+    rig.drag ({ 30, 50 }, command);
+    rig.release ({ 30, 50 });
+    EXPECT_EQ (rig.parameter.shape(), "BEBVE");
+
+    rig.parameter.clearLog();
+    rig.press ({ 30, 100 }, 0);
+    rig.drag ({ 30, 90 }, 0);
+    rig.slider->endGestures(); // the owner cancels the interaction mid-drag
+    rig.drag ({ 30, 50 }, 0);
+    rig.release ({ 30, 50 });
+    EXPECT_EQ (rig.parameter.shape(), "BVE");
+}
+
+TEST (FeelSlider, RebindingInsideTheHostsCallbackEndsTheGestureOnTheOldParameter)
+{
+    SliderRig rig (0.5f);
+    RecordingParameter other ("o", { 0.0f, 1.0f }, 0.5f);
+    bool rebound = false;
+    rig.hook = [&] (const RecordingParameter::Event& e)
+    {
+        if (e.kind != Kind::value || rebound)
+            return;
+        rebound = true;
+        rig.slider->endGestures(); // the owner's rebind: end what is open, detach, attach anew
+        rig.attachment.reset();
+        rig.attachment = std::make_unique<juce::SliderParameterAttachment> (other, *rig.slider, &rig.undo);
+    };
+    rig.wheel (notch (0.5f));
+    EXPECT_EQ (rig.parameter.shape(), "BVE");
+    rig.clock.advanceSeconds (100e-3);
+    rig.wheel (notch (0.5f));
+    rig.slider->endGestures();
+    EXPECT_EQ (other.shape(), "BVE");
+    EXPECT_EQ (rig.parameter.shape(), "BVE");
+    EXPECT_EQ (other.nestingFaults + rig.parameter.nestingFaults, 0);
+    rig.attachment.reset();
+}
+
 TEST (FeelSlider, WheelNotchesFormOneBurstThatEndsAtTheFirstTickAfterTheIdleTime)
 {
     SliderRig rig (0.12f);
