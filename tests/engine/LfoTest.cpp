@@ -10,7 +10,7 @@
 namespace
 {
 using vesk::Lfo;
-using Settings = vesk::VoiceSnapshot::LfoSettings;
+using LfoSettings = vesk::VoiceSnapshot::LfoSettings;
 using vesk::test::fs;
 using vesk::test::pi;
 } // namespace
@@ -32,7 +32,7 @@ TEST (Lfo, ShapesFollowTheirFormulas)
 
 TEST (Lfo, SyncedRateFollowsTempoAndIgnoresRateModulation)
 {
-    Settings s;
+    LfoSettings s;
     s.sync = true;
     s.rateSync = 6; // "1/4": one beat
     for (float mod : { -1.0f, 0.0f, 0.7f })
@@ -50,7 +50,7 @@ TEST (Lfo, SyncedRateFollowsTempoAndIgnoresRateModulation)
 
 TEST (Lfo, FreeRateScalesByEightPerUnitOfModulation)
 {
-    Settings s;
+    LfoSettings s;
     s.rateHz = 3.0f;
     EXPECT_NEAR (Lfo::rateHz (s, 120.0, 1.0f), 24.0, 1.0e-9);
     EXPECT_NEAR (Lfo::rateHz (s, 120.0, -1.0f), 0.375, 1.0e-9);
@@ -63,7 +63,7 @@ TEST (Lfo, FreeRateScalesByEightPerUnitOfModulation)
 
 TEST (Lfo, OneShotStopsAtTheEndOfItsCycle)
 {
-    Settings s;
+    LfoSettings s;
     s.rateHz = 10.0f;
     s.oneShot = true;
     s.shape = Lfo::Shape::saw;
@@ -78,7 +78,7 @@ TEST (Lfo, OneShotStopsAtTheEndOfItsCycle)
 
 TEST (Lfo, HeldValuesAreSeededAndRedrawnAtEachWrap)
 {
-    Settings s;
+    LfoSettings s;
     s.rateHz = 100.0f;
     s.shape = Lfo::Shape::sampleAndHold;
     const std::uint64_t seed = 0x1234;
@@ -97,7 +97,7 @@ TEST (Lfo, HeldValuesAreSeededAndRedrawnAtEachWrap)
 
 TEST (Lfo, SmoothingMovesTheSameShareOfTheWayPerSecondAtEveryRate)
 {
-    Settings s;
+    LfoSettings s;
     s.rateHz = 0.001f;
     s.shape = Lfo::Shape::square; // +1 from the start
     s.smooth = 0.95f;
@@ -126,7 +126,7 @@ TEST (Lfo, SmoothingMovesTheSameShareOfTheWayPerSecondAtEveryRate)
 
 TEST (Lfo, GlobalLfoStartsWhereAFreeRunningOneWouldBe)
 {
-    Settings s;
+    LfoSettings s;
     s.rateHz = 1.7f;
     s.phase = 0.25f;
     s.perVoice = false;
