@@ -30,7 +30,7 @@ std::optional<int> devicePixels (double units)
 juce::uint8 addLinear (const Store& store, float light, juce::uint8 picture)
 {
     const auto sum = (light + store.srgbToLinear[picture]) * 4095.0f + 0.5f;
-    return store.linearToSrgb[(size_t) std::floor (juce::jlimit (0.0f, 4095.0f, sum))];
+    return store.linearToSrgb[(size_t) juce::jlimit (0.0f, 4095.0f, sum)]; // not negative: truncation is floor
 }
 
 template <typename LightPixel, typename PicturePixel>
@@ -38,15 +38,18 @@ void addLight (const Store& store, const juce::Image::BitmapData& light, const j
                juce::Rectangle<int> region, juce::Point<int> lightOffset, const float (&tint)[3])
 {
     for (int y = region.getY(); y < region.getBottom(); ++y)
-        for (int x = region.getX(); x < region.getRight(); ++x)
+    {
+        const auto* lightPixel = light.getPixelPointer (region.getX() - lightOffset.x, y - lightOffset.y);
+        auto* picturePixel = picture.getPixelPointer (region.getX(), y);
+        for (int x = region.getX(); x < region.getRight();
+             ++x, lightPixel += light.pixelStride, picturePixel += picture.pixelStride)
         {
-            auto source =
-                *reinterpret_cast<const LightPixel*> (light.getPixelPointer (x - lightOffset.x, y - lightOffset.y));
+            auto source = *reinterpret_cast<const LightPixel*> (lightPixel);
             source.unpremultiply();
             const auto r = source.getRed(), g = source.getGreen(), b = source.getBlue();
             if (r == 0 && g == 0 && b == 0)
                 continue;
-            auto* target = reinterpret_cast<PicturePixel*> (picture.getPixelPointer (x, y));
+            auto* target = reinterpret_cast<PicturePixel*> (picturePixel);
             auto colour = *target;
             colour.unpremultiply();
             const auto alpha = colour.getAlpha();
@@ -56,6 +59,7 @@ void addLight (const Store& store, const juce::Image::BitmapData& light, const j
             colour.premultiply();
             *target = colour;
         }
+    }
 }
 
 template <typename LightPixel>

@@ -17,6 +17,7 @@ public:
         juce::String key;
         juce::Image image; // the entry is occupied while this is valid
         juce::uint32 stamp = 0;
+        juce::int64 keyHash = 0; // compared before the key, so a scan rarely compares text
     };
 
     ImageLru (juce::uint64 budget, juce::uint64 maxEntry)
@@ -33,8 +34,9 @@ public:
     /** The image stored under `key`, restamped; a null image when there is none. */
     juce::Image find (const juce::String& key, juce::uint32 stamp)
     {
+        const auto hash = key.hashCode64();
         for (auto& entry : entries)
-            if (entry.image.isValid() && entry.key == key)
+            if (entry.keyHash == hash && entry.image.isValid() && entry.key == key)
             {
                 entry.stamp = stamp;
                 return entry.image;
@@ -65,7 +67,7 @@ public:
             }
             if (freeEntry != nullptr && occupiedBytes() + newCost <= budgetBytes)
             {
-                *freeEntry = { key, image, stamp };
+                *freeEntry = { key, image, stamp, key.hashCode64() };
                 return;
             }
             if (oldest == nullptr)

@@ -163,7 +163,10 @@ juce::Image Store::prescaled (const juce::String& name, int width, int height, f
 {
     if (! isWithinImageLimits (width, height))
         return {};
-    const auto key = name + "|" + juce::String (width) + "x" + juce::String (height);
+    // Built in one allocation: this runs for every art piece on every paint.
+    juce::String key;
+    key.preallocateBytes (name.getNumBytesAsUTF8() + 24);
+    key << name << '|' << width << 'x' << height;
     if (auto cached = scaledCache.find (key, ++clock); cached.isValid())
         return cached;
 
