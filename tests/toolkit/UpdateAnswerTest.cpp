@@ -88,18 +88,18 @@ TEST (UpdateAnswer, RefusesHostileAnswersWhole)
         { R"({"latest": "1.2", "n": .5})", AnswerError::notJson },
         { R"({"latest": "1.2", "n": NaN})", AnswerError::notJson },
         { R"({"latest": "1.2", "n": tru})", AnswerError::notJson },
-        { "{\"latest\": \"1.\x01\"}", AnswerError::notJson }, // raw control character in a string
-        { "{\"latest\": \"1.2\xc0\xaf\"}", AnswerError::notJson }, // overlong UTF-8
-        { "{\"latest\": \"1.2\xed\xa0\x80\"}", AnswerError::notJson }, // encoded surrogate
+        { "{\"latest\": \"1.\x01\"}", AnswerError::notJson },              // raw control character in a string
+        { "{\"latest\": \"1.2\xc0\xaf\"}", AnswerError::notJson },         // overlong UTF-8
+        { "{\"latest\": \"1.2\xed\xa0\x80\"}", AnswerError::notJson },     // encoded surrogate
         { "{\"latest\": \"1.2\xf4\x90\x80\x80\"}", AnswerError::notJson }, // beyond U+10FFFF
-        { "{\"latest\": \"1.2\xe2\x82\"}", AnswerError::notJson }, // cut sequence
-        { R"({"latest": "1.2\ud800"})", AnswerError::notJson }, // lone high surrogate
-        { R"({"latest": "1.2\udc00"})", AnswerError::notJson }, // lone low surrogate
+        { "{\"latest\": \"1.2\xe2\x82\"}", AnswerError::notJson },         // cut sequence
+        { R"({"latest": "1.2\ud800"})", AnswerError::notJson },            // lone high surrogate
+        { R"({"latest": "1.2\udc00"})", AnswerError::notJson },            // lone low surrogate
         { R"({"latest": "1.2\x"})", AnswerError::notJson },
         { std::string ("{\"latest\": \"1.2\"}\0", 18), AnswerError::notJson },
         // Deep nesting: the limit is reached, not the stack.
         { "{\"latest\": \"1.2\", \"n\": " + deep + closing + "}", AnswerError::tooDeep },
-        { std::string (100000, '[') , AnswerError::tooLong },
+        { std::string (100000, '['), AnswerError::tooLong },
         { std::string (maxAnswerBytes, '['), AnswerError::tooDeep },
         // Huge numbers, anywhere in the answer.
         { R"({"latest": 1e400})", AnswerError::hugeNumber },
