@@ -379,11 +379,13 @@ TEST_F (CheckerTest, ShutdownCancelsAndJoinsTheRunningCheck)
     ASSERT_TRUE (server.waitForStalls (1));
     EXPECT_TRUE (checker->isChecking());
 
+#if JUCE_LINUX
     // The worker names its thread, cut to the 15 bytes Linux allows.
     juce::StringArray names;
     for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
         names.add (task.getChildFile ("comm").loadFileAsString().trim());
     EXPECT_TRUE (names.contains ("Tolmar update c")) << names.joinIntoString (", ");
+#endif
 
     // One check at a time.
     checker->requestCheck (true);
