@@ -7,6 +7,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -75,8 +76,28 @@ public:
     ~ScopedSystemTypeface() { tessel2::useBrandTypeface (testTypeface()); }
 };
 
-/** Reads a pixel of an image as ARGB, unpremultiplied. */
-inline juce::Colour pixelAt (const juce::Image& image, int x, int y) { return image.getPixelAt (x, y); }
+/** A transparent image of a logical size painted at `scale` physical pixels per logical pixel. */
+template <typename Paint> juce::Image paintAt (float scale, int width, int height, Paint&& paint)
+{
+    juce::Image image (juce::Image::ARGB, (int) std::ceil ((float) width * scale),
+                       (int) std::ceil ((float) height * scale), true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    paint (g);
+    return image;
+}
+
+/** The pixel (unpremultiplied ARGB) under a logical point of an image painted at `scale`. */
+inline juce::Colour probe (const juce::Image& image, float scale, float x, float y)
+{
+    return image.getPixelAt ((int) std::floor (x * scale), (int) std::floor (y * scale));
+}
+
+/** Reddish: the accent family, not the neutral glass greys. */
+inline bool isAccentLike (juce::Colour c)
+{
+    return c.getAlpha() > 40 && c.getRed() > c.getGreen() + 60 && c.getRed() > c.getBlue() + 60;
+}
 
 /** Counts pixels of `area` whose alpha is at least `minAlpha`. */
 inline int inkedPixels (const juce::Image& image, juce::Rectangle<int> area, int minAlpha = 16)
