@@ -55,6 +55,15 @@ target_compile_definitions(Vesk PUBLIC
 
 target_include_directories(Vesk PUBLIC ${CMAKE_SOURCE_DIR})
 
+# The update service's address is a setting of the build, written into a generated header so that changing it
+# recompiles only the code that reads it. Empty by default: no build asks the network unless told to.
+set(VESK_UPDATE_URL "" CACHE STRING "Address of the update service (https, path /api/updates); empty: no update checks")
+if(VESK_UPDATE_URL AND NOT VESK_UPDATE_URL MATCHES "^(https://[^/\"\\ ]+|http://(127\\.[0-9.]+|localhost|\\[::1\\])(:[0-9]+)?)(/[^\"\\ ]*)?$")
+    message(FATAL_ERROR "VESK_UPDATE_URL must be an https address (or a loopback http one for tests): ${VESK_UPDATE_URL}")
+endif()
+configure_file(${CMAKE_SOURCE_DIR}/cmake/UpdateEndpoint.h.in ${CMAKE_BINARY_DIR}/generated/UpdateEndpoint.h @ONLY)
+target_include_directories(Vesk PUBLIC ${CMAKE_BINARY_DIR}/generated)
+
 target_link_libraries(Vesk
     PRIVATE
         juce::juce_audio_utils
