@@ -73,7 +73,8 @@ target_link_libraries(Vesk
 file(GLOB_RECURSE VESK_TOOLKIT_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/toolkit/*.cpp")
 if(VESK_TOOLKIT_SOURCES)
     add_library(tessel2 OBJECT ${VESK_TOOLKIT_SOURCES})
-    target_include_directories(tessel2 PRIVATE $<TARGET_PROPERTY:Vesk,INCLUDE_DIRECTORIES>)
+    target_include_directories(tessel2 PRIVATE "${CMAKE_SOURCE_DIR}")
+    vesk_use_framework_headers(tessel2)
     target_compile_definitions(tessel2 PRIVATE $<TARGET_PROPERTY:Vesk,COMPILE_DEFINITIONS>)
     target_compile_options(tessel2 PRIVATE ${VESK_OWN_COMPILE_OPTIONS})
     target_link_libraries(tessel2 PRIVATE juce::juce_recommended_config_flags juce::juce_recommended_warning_flags)
@@ -90,6 +91,8 @@ endif()
 # Executables of ours that link the shared code borrow its include path: the framework modules
 # are linked privately, so their include folders do not propagate by themselves.
 function(vesk_link_shared_code target)
-    target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:Vesk,INCLUDE_DIRECTORIES>)
+    vesk_use_framework_headers(${target})
     target_link_libraries(${target} PRIVATE Vesk)
 endfunction()
+
+vesk_mark_framework_headers_as_system()
