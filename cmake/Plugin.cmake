@@ -26,6 +26,11 @@ juce_add_plugin(Vesk
     VST3_CATEGORIES Instrument Synth
     FORMATS ${VESK_FORMATS})
 
+# The framework writes the LV2 bundle's Turtle files after the link; they are cleaned up after that.
+add_custom_command(TARGET Vesk_LV2 POST_BUILD
+    COMMAND "${CMAKE_COMMAND}" "-DBUNDLE=$<TARGET_FILE_DIR:Vesk_LV2>" -P "${CMAKE_SOURCE_DIR}/cmake/Lv2Manifest.cmake"
+    VERBATIM)
+
 # Product sources: every .cpp of the subsystem folders joins the shared code.
 set(VESK_SOURCE_DIRS processor engine sources fx presets ui anneal)
 set(VESK_SOURCES)
