@@ -150,6 +150,8 @@ void VeskAudioProcessorEditor::placeSlots()
     if (page != nullptr)
         page->setBounds (vesk::ui::frame::scaled (page->plateRect (table), s));
     keyboard.setBounds (vesk::ui::frame::scaled (table.keys, s));
+    // The 36 white keys of notes 36 to 96 fill the key band.
+    keyboard.setKeyWidth ((float) keyboard.getWidth() / 36.0f);
 }
 
 void VeskAudioProcessorEditor::setLensContent()
