@@ -37,6 +37,7 @@ VeskAudioProcessorEditor::VeskAudioProcessorEditor (VeskAudioProcessor& owner, c
     if (auto* faces = vesk::ui::type::Faces::getInstance(); faces != nullptr && faces->regularFace != nullptr)
         lookAndFeel.setDefaultSansSerifTypeface (faces->regularFace);
     setLookAndFeel (&lookAndFeel);
+    setOpaque (true);
 
     keyboard.setAvailableRange (36, 96);
     keyboard.setKeyPressBaseOctave (typingOctave);

@@ -12,7 +12,8 @@ void paintPlateShell (juce::Graphics& g, const juce::Component& page, const juce
     const auto area = page.getLocalBounds().toFloat().reduced (8.0f * s);
     if (area.isEmpty())
         return;
-    g.setColour (theme::calvarin.withAlpha (0.55f));
+    // Opaque: the glass over satin, blended once, fills faster than a translucent layer.
+    g.setColour (theme::satin.interpolatedWith (theme::calvarin, 0.55f));
     g.fillRoundedRectangle (area, 6.0f * s);
     g.setColour (theme::titanium.withAlpha (0.6f));
     g.drawRoundedRectangle (area, 6.0f * s, 1.0f);
