@@ -10,10 +10,32 @@ namespace vesk::ui::type
 {
 JUCE_IMPLEMENT_SINGLETON (Faces)
 
-Faces::Faces()
+namespace
 {
-    regularFace = load ("type_archivo_regular.ttf", regularBytes);
-    lightFace = load ("type_archivo_light.ttf", lightBytes);
+// The face that draws what the product faces have no glyph for. Looked up by family through the system's
+// font list, so a machine without it simply shows the product face's own missing-glyph shape.
+juce::Typeface::Ptr glyphFallbackFace()
+{
+    auto found = juce::Typeface::createSystemTypefaceFor (juce::Font ("DejaVu Sans", "Book", 12.0f));
+    // An unknown family gives a face without a name and without glyphs.
+    return found != nullptr && found->getName() == "DejaVu Sans" ? found : juce::Typeface::Ptr();
+}
+
+juce::Font fontOf (const juce::Typeface::Ptr& face, float pixelHeight)
+{
+    return juce::Font (face).withHeight (pixelHeight);
+}
+} // namespace
+
+Faces::Faces()
+    : Faces ([] (const char* fileName) { return art::readArtFile (fileName); })
+{
+}
+
+Faces::Faces (const Reader& read)
+{
+    regularFace = load ("type_archivo_regular.ttf", regularBytes, read);
+    lightFace = load ("type_archivo_light.ttf", lightBytes, read);
 }
 
 Faces::~Faces()
@@ -23,23 +45,28 @@ Faces::~Faces()
     lightFace = nullptr;
 }
 
+void Faces::replaceInstance (std::unique_ptr<Faces> replacement)
+{
+    deleteInstance();
+    singletonHolder.instance = replacement.release();
+}
+
 juce::Typeface::Ptr Faces::load (const char* fileName, juce::MemoryBlock& bytes)
 {
-    bytes = art::readArtFile (fileName);
+    return load (fileName, bytes, [] (const char* name) { return art::readArtFile (name); });
+}
+
+juce::Typeface::Ptr Faces::load (const char* fileName, juce::MemoryBlock& bytes, const Reader& read)
+{
+    bytes = read != nullptr ? read (fileName) : juce::MemoryBlock();
     if (bytes.isEmpty())
         return nullptr;
-    return tessel2::typefaceFromFontData (bytes.getData(), bytes.getSize());
+    // The face is made from the kept bytes, which live as long as the font set.
+    auto face = tessel2::typefaceFromFontData (bytes.getData(), bytes.getSize());
+    if (face == nullptr)
+        return nullptr;
+    return tessel2::withGlyphFallback (face, glyphFallbackFace());
 }
-
-namespace
-{
-juce::Font fontOf (const juce::Typeface::Ptr& face, float pixelHeight)
-{
-    return juce::Font (face).withHeight (pixelHeight);
-}
-
-float roundHalfAway (float x) { return std::round (x); }
-} // namespace
 
 juce::Font regular (float pixelHeight)
 {
@@ -72,10 +99,12 @@ float drawValueUnit (juce::Graphics& g, const juce::String& value, const juce::S
         x = area.getCentreX() - total / 2.0f;
     else if (justification.testFlags (juce::Justification::right))
         x = area.getRight() - total;
+    // Half the ascent less a quarter of the descent: the value's figures sit centred on the area's middle.
     const float y = area.getCentreY() + 0.5f * valueFont.getAscent() - 0.25f * valueFont.getDescent();
 
-    const float left = roundHalfAway (x);
-    const float baseline = roundHalfAway (y);
+    // Text positions round halves away from zero (std::round), unlike layout edges.
+    const float left = std::round (x);
+    const float baseline = std::round (y);
     g.setColour (valueColour);
     g.setFont (valueFont);
     g.drawSingleLineText (value, (int) left, (int) baseline, juce::Justification::left);
@@ -83,7 +112,7 @@ float drawValueUnit (juce::Graphics& g, const juce::String& value, const juce::S
     {
         g.setColour (unitColour);
         g.setFont (unitFont);
-        g.drawSingleLineText (unit, (int) roundHalfAway (left + valueWidth + 3.0f), (int) baseline,
+        g.drawSingleLineText (unit, (int) std::round (left + valueWidth + 3.0f), (int) baseline,
                               juce::Justification::left);
     }
     return total;
