@@ -164,6 +164,10 @@ TEST_F (HeatMeterTest, LiveSlitsLightUpToTheLevelWithAPeakLine)
             EXPECT_TRUE (near (probe (-20.0f, outRow (meter)), housingColour, 2)) << "no bar below the floor";
             EXPECT_TRUE (lit (probe (out.peakDb, outRow (meter), peakPixel))) << "but its peak line";
             EXPECT_TRUE (near (probe (-20.0f, betweenRows (meter)), housingColour, 2)) << "light only in the slits";
+            // The bar starts 2 image pixels before the scale does.
+            const float scaleStart = (float) meter.region().getX() + 11.0f * meter.windowScale();
+            EXPECT_TRUE (near (at (image, pixelScale, scaleStart - 3.0f, inRow (meter)), housingColour, 2));
+            EXPECT_TRUE (lit (at (image, pixelScale, scaleStart - 1.0f, inRow (meter))));
             // The bar brightens towards the top of the scale.
             EXPECT_LT (probe (-22.0f, inRow (meter)).getRed(), probe (-17.0f, inRow (meter)).getRed());
             if (pixelScale == 2.0f && width == 1280)

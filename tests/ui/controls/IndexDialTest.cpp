@@ -98,6 +98,11 @@ TEST_F (IndexDialTest, WordsAndTheFaceTakeClicksAtEveryWindowWidth)
                 EXPECT_EQ (hit, p.word) << p.x << ", " << p.y;
                 EXPECT_EQ (dial.hitTest ((int) std::floor (local.x), (int) std::floor (local.y)), p.word >= 0);
             }
+            if (width == 1280) // on the design grid the reach is exact
+            {
+                EXPECT_EQ (dial.wordAt (localOf (dial, w.getX() - 9.5f, w.getCentreY())), i);
+                EXPECT_EQ (dial.wordAt (localOf (dial, w.getX() - 10.5f, w.getCentreY())), -1);
+            }
         }
 
         // The face takes clicks within its radius; the label, the note and the corners of the bounds do not.

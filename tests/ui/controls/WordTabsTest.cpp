@@ -69,6 +69,13 @@ TEST_F (WordRowTest, TabsShareTheRowInEqualCellsAtEveryWindowWidth)
         EXPECT_TRUE (tabs.hitTest (middle, row.getY() - (int) std::floor (3.0f * s)));
         EXPECT_TRUE (tabs.hitTest (middle, row.getBottom() + (int) std::floor (3.0f * s)));
         EXPECT_FALSE (tabs.hitTest (middle, row.getBottom() + (int) std::ceil (5.0f * s)));
+        if (c.width == 1280)
+        {
+            EXPECT_TRUE (tabs.hitTest (middle, row.getY() - 4));
+            EXPECT_FALSE (tabs.hitTest (middle, row.getY() - 5));
+            EXPECT_TRUE (tabs.hitTest (middle, row.getBottom() + 3));
+            EXPECT_FALSE (tabs.hitTest (middle, row.getBottom() + 4));
+        }
         EXPECT_FALSE (tabs.hitTest (row.getX() - 1, row.getCentreY()));
         EXPECT_FALSE (tabs.hitTest (row.getRight(), row.getCentreY()));
     }
@@ -110,6 +117,11 @@ TEST_F (WordRowTest, EffectWordsSpreadAcrossTheRowWithEqualGapsAtEveryWindowWidt
         const auto r = strip.row();
         EXPECT_TRUE (strip.hitTest (r.getCentreX(), r.getBottom() + (int) std::floor (4.0f * sized.scale())));
         EXPECT_FALSE (strip.hitTest (r.getCentreX(), r.getBottom() + (int) std::ceil (6.0f * sized.scale())));
+        if (width == 1280)
+        {
+            EXPECT_TRUE (strip.hitTest (r.getCentreX(), r.getBottom() + 4));
+            EXPECT_FALSE (strip.hitTest (r.getCentreX(), r.getBottom() + 5));
+        }
     }
 }
 
