@@ -1,8 +1,6 @@
 // The lens window.
 #include "ui/pages/GlassWindow.h"
 
-#include "ui/editor/Theme.h"
-
 namespace vesk::ui::glass
 {
 GlassWindow::GlassWindow (VeskAudioProcessor& processor)
@@ -24,28 +22,16 @@ void GlassWindow::setPage (frame::PageId newPage, bool isLegacy)
     resized();
 }
 
-bool GlassWindow::tick (float elapsedMs)
-{
-    if (! isVisible())
-        return false;
-    return lens.tick (elapsedMs);
-}
+bool GlassWindow::tick (float elapsedMs) { return lens.isVisible() && lens.tick (elapsedMs); }
 
 void GlassWindow::repaintMoving() { lens.repaint(); }
 
 void GlassWindow::finishWakeNow() { lens.finishWakeNow(); }
 
-void GlassWindow::paint (juce::Graphics& g)
-{
-    const auto area = getLocalBounds().toFloat().reduced (1.0f);
-    g.setColour (theme::seamDark);
-    g.drawRoundedRectangle (area, area.getWidth() * 0.03f, 2.0f);
-}
-
 void GlassWindow::resized()
 {
-    // The lens fills the window inside its 24-pixel bezel (design 608 → 560).
-    const auto inset = juce::roundToInt ((float) getWidth() * 24.0f / 608.0f);
-    lens.setBounds (getLocalBounds().reduced (inset));
+    const auto s = frame::scaleFromParent (*this);
+    const auto d = frame::roundEdge (528.0f * s);
+    lens.setBounds ((getWidth() - d) / 2, (getHeight() - d) / 2, d, d);
 }
 } // namespace vesk::ui::glass
