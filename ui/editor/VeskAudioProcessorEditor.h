@@ -13,6 +13,7 @@
 #include "ui/editor/PresetSteps.h"
 #include "ui/editor/UpdateLink.h"
 #include "ui/editor/VeskLookAndFeel.h"
+#include "ui/frame/MacroRow.h"
 #include "ui/frame/PagePlate.h"
 #include "ui/library/LibraryView.h"
 #include "ui/pages/DrivePage.h"
@@ -110,6 +111,8 @@ public:
     juce::MidiKeyboardComponent keyboard;
     int typingOctave = 5;
 
+    // The macro names and routes the Play page reads, until the window frame's own macro row takes its place.
+    vesk::ui::frame::MacroRow macroRow;
     vesk::ui::pages::DrivePage drivePage;
     vesk::ui::pages::EffectsPage effectsPage;
     vesk::ui::pages::FilterPage filterPage;
