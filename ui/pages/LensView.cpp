@@ -5,6 +5,7 @@
 #include "ui/art/ArtDrawing.h"
 #include "ui/editor/Theme.h"
 #include "ui/editor/Type.h"
+#include "ui/frame/Chassis.h"
 #include "ui/pages/NoteNames.h"
 
 #include <algorithm>
@@ -280,22 +281,7 @@ void LensView::paint (juce::Graphics& g)
     const auto disc = juce::Rectangle<float> (cx - r, cy - r, 2.0f * r, 2.0f * r);
 
     if (! art::drawInRect (g, "lens_static", { 0.0f, 0.0f, w, h }))
-    {
-        const auto c = theme::calvarin;
-        const auto lift = [] (juce::uint8 channel)
-        { return (juce::uint8) juce::roundToInt (255.0f - 0.8f * (255.0f - (float) channel)); };
-        const auto lit = juce::Colour (lift (c.getRed()), lift (c.getGreen()), lift (c.getBlue()), c.getAlpha());
-        g.setGradientFill (
-            juce::ColourGradient (lit, cx - 0.4f * r, cy - 0.5f * r, c, cx + 0.3f * r, cy + 0.6f * r, true));
-        g.fillEllipse (disc);
-        g.setColour (theme::seamCatch);
-        g.drawEllipse (disc, 1.5f * s);
-    }
-
-    juce::Graphics::ScopedSaveState saved (g);
-    juce::Path clip;
-    clip.addEllipse (disc);
-    g.reduceClipRegion (clip);
+        drawVectorGlass (g);
 
     std::array<float, bandCount> heights {};
     float tallest = 0.0f;
@@ -306,6 +292,12 @@ void LensView::paint (juce::Graphics& g)
     }
     if (tallest >= 0.004f)
     {
+        // Only the spectrum reaches the rim; the trace and the name lie well inside the glass by construction,
+        // and drawing them unclipped spares the costly path clip.
+        juce::Graphics::ScopedSaveState saved (g);
+        juce::Path clip;
+        clip.addEllipse (disc);
+        g.reduceClipRegion (clip);
         const auto left = cx - r, right = cx + r, bottom = cy + r;
         juce::Path edge;
         for (int i = 0; i < bandCount; ++i)
@@ -370,6 +362,38 @@ void LensView::paint (juce::Graphics& g)
         g.drawText (text, juce::Rectangle<float> (cx - 0.6f * r, cy - 0.8f * r, 1.2f * r, 30.0f * s),
                     juce::Justification::centred, false);
     }
+}
+
+void LensView::drawVectorGlass (juce::Graphics& g)
+{
+    const auto pixelScale = frame::chassis::physicalScale (g);
+    if (glassImage.isNull() || glassSize != getLocalBounds() ||
+        ! frame::chassis::nearlyEqual (pixelScale, glassPixelScale))
+    {
+        glassSize = getLocalBounds();
+        glassPixelScale = pixelScale;
+        glassImage = juce::Image (juce::Image::ARGB, std::max (1, (int) std::ceil ((float) getWidth() * pixelScale)),
+                                  std::max (1, (int) std::ceil ((float) getHeight() * pixelScale)), true,
+                                  juce::SoftwareImageType());
+        juce::Graphics ig (glassImage);
+        ig.addTransform (juce::AffineTransform::scale (pixelScale));
+        const auto w = (float) getWidth(), h = (float) getHeight();
+        const auto s = w / designSize;
+        const auto cx = w / 2.0f, cy = h / 2.0f;
+        const auto r = designRadius * s;
+        const auto c = theme::calvarin;
+        // Lightened 20 % toward white, alpha kept.
+        const auto lift = [] (juce::uint8 channel)
+        { return (juce::uint8) juce::roundToInt (255.0f - 0.8f * (255.0f - (float) channel)); };
+        const auto lit = juce::Colour (lift (c.getRed()), lift (c.getGreen()), lift (c.getBlue()), c.getAlpha());
+        ig.setGradientFill (
+            juce::ColourGradient (lit, cx - 0.4f * r, cy - 0.5f * r, c, cx + 0.3f * r, cy + 0.6f * r, true));
+        const auto disc = juce::Rectangle<float> (cx - r, cy - r, 2.0f * r, 2.0f * r);
+        ig.fillEllipse (disc);
+        ig.setColour (theme::seamCatch);
+        ig.drawEllipse (disc, 1.5f * s);
+    }
+    g.drawImageTransformed (glassImage, juce::AffineTransform::scale (1.0f / glassPixelScale));
 }
 
 void LensView::paintOverChildren (juce::Graphics& g)

@@ -72,6 +72,13 @@ private:
 
     std::array<float, bandCount> bandTargets {};
 
+    // The vector glass drawn when the art is missing: a radial gradient is costly, so it is drawn once per size
+    // and display scale.
+    juce::Image glassImage;
+    juce::Rectangle<int> glassSize;
+    float glassPixelScale = 0.0f;
+    void drawVectorGlass (juce::Graphics& g);
+
     bool copyRing();
     void updateTrace (float dt, float lowestPitch);
     void updateBands (float dt);
