@@ -180,6 +180,56 @@ juce::Image assembleKeys (const juce::File& dir)
               juce::Colour (0xffe8402c), 1.0f);
     return picture;
 }
+// A three-slice at 2x across `width` design pixels: the ends keep their size, the middle stretches.
+void drawThree (juce::Graphics& g, const juce::File& dir, const juce::String& pattern, int x, int y, int width)
+{
+    const auto left = load (dir, pattern.replace ("{part}", "left")),
+               mid = load (dir, pattern.replace ("{part}", "mid"));
+    const auto right = load (dir, pattern.replace ("{part}", "right"));
+    if (! left.isValid() || ! mid.isValid() || ! right.isValid())
+        return;
+    const auto w = width * 2;
+    g.drawImageAt (left, x, y);
+    g.drawImage (mid, x + left.getWidth(), y, w - left.getWidth() - right.getWidth(), mid.getHeight(), 0, 0,
+                 mid.getWidth(), mid.getHeight());
+    g.drawImageAt (right, x + w - right.getWidth(), y);
+}
+
+// The frame's small hardware as the sill, the header and the drive page put it together, at 2x.
+juce::Image assembleFrameParts (const juce::File& dir)
+{
+    juce::Image picture (juce::Image::ARGB, 1100, 330, true);
+    {
+        juce::Graphics g (picture);
+        g.fillAll (background);
+        drawThree (g, dir, "switch32_{part}_up", 20, 20, 156);
+        drawThree (g, dir, "switch32_{part}_down", 360, 20, 156);
+        drawThree (g, dir, "switch28_{part}_up", 700, 24, 124);
+        drawThree (g, dir, "slot_{part}", 20, 140, 200);
+        for (int i = 0; i < 3; ++i)
+            g.drawImageAt (load (dir, "slot_dimple"), 20 + 2 * (4 + 32 + 64 * i) - 4, 140 + 2 * (8 + 6) - 4);
+        g.drawImageAt (load (dir, "thumb_14x22"), 20 + 2 * (4 + 96) - 20, 140 + 16 - 28);
+        g.drawImageAt (load (dir, "pin8"), 500, 140);
+        g.drawImageAt (load (dir, "pin8"), 560, 140);
+        drawThree (g, dir, "heat_housing_{part}", 20, 220, 490);
+    }
+    addLight (picture, load (dir, "switch32_slit_lit"), { 360, 20, 44, 88 }, juce::Colour (0xffe8402c), 0.7f);
+    addLight (picture, load (dir, "switch28_slit_lit_up"), { 700, 24, 44, 80 }, juce::Colour (0xffe8402c), 0.25f);
+    addLight (picture, load (dir, "pin8_lit"), { 560, 140, 32, 32 }, juce::Colour (0xffe8402c), 0.3f);
+    // The input slit lit to about 0 dB, the output to -6 dB: the slit map masks a bar of light.
+    juce::Image mask (juce::Image::ARGB, 980, 84, true);
+    {
+        juce::Graphics g (mask);
+        drawThree (g, dir, "heat_slit_lit_{part}", 0, 0, 490);
+    }
+    const juce::Image::BitmapData m (mask, juce::Image::BitmapData::readWrite);
+    for (int y = 0; y < mask.getHeight(); ++y)
+        for (int x = 0; x < mask.getWidth(); ++x)
+            if (x > (y < 42 ? 640 : 560))
+                m.setPixelColour (x, y, juce::Colours::black);
+    addLight (picture, mask, { 20, 220, 980, 84 }, juce::Colour (0xffe8402c), 1.0f);
+    return picture;
+}
 } // namespace
 
 void writeContactSheets (const Catalogue& catalogue, const juce::File& artDir, const juce::File& sheetDir)
@@ -218,6 +268,10 @@ void writeContactSheets (const Catalogue& catalogue, const juce::File& artDir, c
         juce::Array<juce::Image> images;
         images.add (assembleKeys (artDir));
         writeSheet (sheetDir.getChildFile ("assembled_keys.png"), images, { "E, G, C and F# held" },
+                    images[0].getWidth());
+        images.set (0, assembleFrameParts (artDir));
+        writeSheet (sheetDir.getChildFile ("assembled_frame_parts.png"), images,
+                    { "switch keys up, down lit, small key dimmed; slot with thumb; pins; heat meter" },
                     images[0].getWidth());
     }
 

@@ -9,7 +9,7 @@ namespace
 {
 struct ControlStyle
 {
-    const Material *cap, *well, *glass, *metal;
+    const Material *cap, *well, *glass, *metal, *bezel;
     const Light* light;
     Vec3 seamDark;
 };
@@ -187,7 +187,7 @@ Rgba pin (const ControlStyle& s, Vec2 q, float aa)
     const auto bezel = coverage (r - 4.6f, aa);
     if (bezel > 0)
     {
-        auto c = shade (*s.metal, *s.light, bevelNormal (radial, (r - 3.8f) * 1.3f));
+        auto c = shade (*s.bezel, *s.light, bevelNormal (radial, (r - 3.8f) * 1.3f));
         const auto glass = shade (*s.glass, *s.light, bevelNormal (radial, 0.5f * r / 3.2f));
         c = mix (c, glass, coverage (r - 3.2f, aa));
         result = over (withAlpha (c, bezel), result);
@@ -213,11 +213,11 @@ Rgba housing (const ControlStyle& s, const Housing& h, Vec2 p, float aa)
     const auto window = roundedBoxDistance (p, centre, { h.width / 2 - h.frame, h.height / 2 - h.frame }, 3);
     // The bezel: a bright round-over outside, falling into the window inside.
     const auto edge = clamp01 (1 + outer / 1.6f);
-    auto c = shade (*s.metal, *s.light,
+    auto c = shade (*s.bezel, *s.light,
                     bevelNormal (boxGradient (p, centre, { h.width / 2, h.height / 2 }, 6), edge * 1.0f), { 1, 0, 0 });
     const auto fall = clamp01 (1 - window / 1.5f);
     c = mix (c,
-             shade (*s.metal, *s.light, bevelNormal (boxGradient (p, centre, { h.width / 2, h.height / 2 }, 6), -0.8f),
+             shade (*s.bezel, *s.light, bevelNormal (boxGradient (p, centre, { h.width / 2, h.height / 2 }, 6), -0.8f),
                     {}, 0.6f),
              fall * (1 - coverage (window, aa)));
     // The window: black glass with the two slits.
@@ -282,6 +282,7 @@ void addControls (Catalogue& catalogue)
     s->well = &source.material (section["wellMaterial"].toString());
     s->glass = &source.material (section["glassMaterial"].toString());
     s->metal = &source.material (section["metalMaterial"].toString());
+    s->bezel = &source.material (section["bezelMaterial"].toString());
     s->light = &source.light;
     s->seamDark = source.colour ("seamDark");
 
