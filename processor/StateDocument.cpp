@@ -27,8 +27,10 @@ constexpr std::size_t maxElementDepth = 64;
 // The document inside the framework's wrapper, read as the framework reads it (the text ends at the
 // header's length, at the end of the data or at a zero byte), parsed only when it is valid UTF-8 and
 // passes the strict well-formedness check: the bytes come from a host project or a user preset file.
-std::unique_ptr<juce::XmlElement> unwrapDocument (const void* data, int sizeInBytes)
+// Null, with the reason, when it cannot be used.
+std::unique_ptr<juce::XmlElement> unwrapDocument (const void* data, int sizeInBytes, juce::String& reason)
 {
+    reason = "the data is not a wrapped state document";
     if (data == nullptr || sizeInBytes <= 8)
         return nullptr;
     const auto* bytes = static_cast<const char*> (data);
@@ -40,9 +42,14 @@ std::unique_ptr<juce::XmlElement> unwrapDocument (const void* data, int sizeInBy
     const auto* text = bytes + 8;
     const auto* end = text + std::min (sizeInBytes - 8, textLength);
     const auto length = (int) (std::find (text, end, '\0') - text);
-    if (! juce::CharPointer_UTF8::isValidString (text, length) ||
-        ! vesk::statetext::isWellFormedXml (text, (std::size_t) length, maxElementDepth))
+    reason = "the text is not valid UTF-8";
+    if (! juce::CharPointer_UTF8::isValidString (text, length))
         return nullptr;
+    reason = "the document is not strict, well-formed XML at most " + juce::String ((int) maxElementDepth) +
+             " levels deep (each attribute once per element, no document type)";
+    if (! vesk::statetext::isWellFormedXml (text, (std::size_t) length, maxElementDepth))
+        return nullptr;
+    reason = "the document does not parse";
     return juce::parseXML (juce::String::fromUTF8 (text, length));
 }
 
@@ -216,14 +223,19 @@ void VeskAudioProcessor::writeTuning (juce::XmlElement& root) const
         tuning->createNewChildElement ("KBM")->addTextElement (local.kbmText);
 }
 
-void VeskAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+void VeskAudioProcessor::setStateInformation (const void* data, int sizeInBytes) { restoreState (data, sizeInBytes); }
+
+juce::Result VeskAudioProcessor::restoreState (const void* data, int sizeInBytes)
 {
     // Nothing may escape into the host: a document too large to hold in memory changes nothing.
     try
     {
-        const auto xml = unwrapDocument (data, sizeInBytes);
-        if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("VESK"))
-            return;
+        juce::String reason;
+        const auto xml = unwrapDocument (data, sizeInBytes, reason);
+        if (xml == nullptr)
+            return juce::Result::fail (reason);
+        if (! xml->getTagName().equalsIgnoreCase ("VESK"))
+            return juce::Result::fail ("the root element is <" + xml->getTagName() + ">, not <VESK>");
         dropBinaryAttributes (*xml);
         juce::ValueTree parameters;
         if (const auto* element = firstChildTagged (*xml, "PARAMETERS"))
@@ -232,9 +244,11 @@ void VeskAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
             readParameterValues (parameters);
         }
         restoreDocument (*xml, parameters);
+        return juce::Result::ok();
     }
     catch (...)
     {
+        return juce::Result::fail ("the document is too large to hold in memory");
     }
 }
 

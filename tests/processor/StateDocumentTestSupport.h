@@ -85,11 +85,11 @@ inline bool sameState (VeskAudioProcessor& a, VeskAudioProcessor& b)
     return withoutValues (a).isEquivalentTo (withoutValues (b));
 }
 
-/** Prepares the processor afresh (voices, effects and chaos walk reset) and renders one held note, with the CPU
-    governor held: on a busy machine it would otherwise thin the voices of one render and not of the other. */
+/** Prepares the processor afresh (voices, effects and chaos walk reset) and renders one held note as a
+    host's offline bounce, which the CPU governor leaves alone, so two renders match whatever the load. */
 inline juce::AudioBuffer<float> renderNote (VeskAudioProcessor& processor, int note, int blocks, int blockSize = 512)
 {
-    processor.engine.clockSeconds = []() noexcept { return 0.0; };
+    processor.setNonRealtime (true);
     processor.setPlayConfigDetails (0, 2, 48000.0, blockSize);
     processor.prepareToPlay (48000.0, blockSize);
     juce::AudioBuffer<float> out (2, blocks * blockSize);

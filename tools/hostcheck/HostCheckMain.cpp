@@ -89,6 +89,20 @@ std::unique_ptr<juce::PluginDescription> findPlugin (juce::AudioPluginFormat& fo
     return std::make_unique<juce::PluginDescription> (*found.getFirst());
 }
 
+// An empty address "<>" in a bundle's Turtle files resolves to the file itself: hosts then show the file's
+// path as, for example, the maker's mailbox.
+juce::String emptyAddressIn (const juce::File& bundle)
+{
+    for (const auto& file : bundle.findChildFiles (juce::File::findFiles, false, "*.ttl"))
+    {
+        const auto lines = juce::StringArray::fromLines (file.loadFileAsString());
+        for (int i = 0; i < lines.size(); ++i)
+            if (lines[i].contains ("<>"))
+                return file.getFileName() + " line " + juce::String (i + 1) + ": " + lines[i].trim();
+    }
+    return {};
+}
+
 int check (const juce::String& formatName, const juce::String& artefact, const juce::String& lv2Uri)
 {
     juce::AudioPluginFormatManager formats;
@@ -110,6 +124,8 @@ int check (const juce::String& formatName, const juce::String& artefact, const j
     juce::String identifier = artefact;
     if (isLv2)
     {
+        if (const auto found = emptyAddressIn (juce::File (artefact)); found.isNotEmpty())
+            return fail ("the LV2 bundle declares an empty address in " + found);
         // The LV2 host finds plug-ins by URI among the bundles on its search path.
         format->searchPathsForPlugins (
             juce::FileSearchPath (juce::File (artefact).getParentDirectory().getFullPathName()), true, false);
