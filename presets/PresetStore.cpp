@@ -2,7 +2,7 @@
 #include "presets/PresetStore.h"
 #include "presets/ExpansionBank.h"
 #include "presets/FileReading.h"
-#include "presets/XmlScan.h"
+#include "processor/StateXml.h"
 #include "processor/VeskAudioProcessor.h"
 
 #include <filesystem>
@@ -118,9 +118,17 @@ juce::Array<juce::File> PresetStore::list()
     return files;
 }
 
+std::unique_ptr<juce::XmlElement> PresetStore::readDocument (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    if (!readRegularFile (file, bytes, fileByteLimit))
+        return nullptr;
+    return vesk::statetext::parseDocument (bytes.getData(), bytes.getSize());
+}
+
 void PresetStore::load (VeskAudioProcessor& processor, const juce::File& file)
 {
-    const auto root = XmlScan::parseSafely (readRegularFileAsText (file, fileByteLimit));
+    const auto root = readDocument (file);
     if (root == nullptr || !root->getTagName().equalsIgnoreCase ("VESK"))
         return;
 

@@ -140,3 +140,19 @@ TEST (RenderTool, RendersTheRequestedLengthAndSavesTheState)
     out.deleteFile();
     saved.deleteFile();
 }
+
+TEST (RenderTool, RefusesStateFilesThatHungOrOverReadTheReader)
+{
+    const auto out = juce::File::createTempFile (".wav");
+    for (const char* text : { "<K><S><%<?\?>r", "<K><S><%&#x", "\xef\xbb\xbf" })
+    {
+        SCOPED_TRACE (text);
+        const auto state = juce::File::createTempFile (".veskpreset");
+        state.replaceWithData (text, std::strlen (text));
+        const auto run = runTool ({ "--state", state.getFullPathName(), "--seconds", "0.1", "--out", out.getFullPathName() });
+        EXPECT_EQ (run.exitCode, 2);
+        EXPECT_TRUE (run.output.contains ("vesk-render: cannot read a Vesk state document from"));
+        state.deleteFile();
+    }
+    out.deleteFile();
+}

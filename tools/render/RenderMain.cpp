@@ -115,7 +115,8 @@ int run (const vesk::render::Options& options)
     if (options.stateFile.isNotEmpty())
     {
         const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile (options.stateFile);
-        const auto root = juce::XmlDocument (file).getDocumentElement();
+        // Read as a user preset file is read, by the state document's own reader.
+        const auto root = vesk::ui::PresetStore::readDocument (file);
         if (root == nullptr || ! root->getTagName().equalsIgnoreCase ("VESK"))
             return failWith ("cannot read a Vesk state document from " + options.stateFile);
         vesk::ui::PresetStore::load (*processor, file);
