@@ -32,6 +32,34 @@ namespace
         return (int) std::clamp (std::trunc (number), (double) std::numeric_limits<int>::min(),
                                  (double) std::numeric_limits<int>::max());
     }
+
+    // The framework's JSON reader recurses once per nested array or object. The catalogue nests three
+    // levels; text nested deeper than this is not a catalogue and would only risk the stack.
+    constexpr int nestingLimit = 64;
+
+    bool nestsWithinLimit (const juce::String& json)
+    {
+        int depth = 0;
+        bool inString = false;
+        for (auto p = json.getCharPointer(); !p.isEmpty();)
+        {
+            const auto c = p.getAndAdvance();
+            if (inString)
+            {
+                if (c == '\\' && !p.isEmpty())
+                    ++p;
+                else if (c == '"')
+                    inString = false;
+            }
+            else if (c == '"')
+                inString = true;
+            else if ((c == '[' || c == '{') && ++depth > nestingLimit)
+                return false;
+            else if (c == ']' || c == '}')
+                --depth;
+        }
+        return true;
+    }
 } // namespace
 
 juce::String Catalog::keyOf (const juce::String& pack, const juce::String& name) { return pack + "|" + name; }
@@ -39,6 +67,8 @@ juce::String Catalog::keyOf (const juce::String& pack, const juce::String& name)
 Catalog Catalog::parse (const juce::String& json)
 {
     Catalog catalog;
+    if (!nestsWithinLimit (json))
+        return catalog;
     const auto root = juce::JSON::parse (json);
     if (!root.isObject())
         return catalog;

@@ -79,3 +79,18 @@ TEST (Catalog, SharedCatalogueIsTheEmbeddedOneParsedOnce)
     EXPECT_EQ (shared.entries.size(), parsed.entries.size());
     EXPECT_FALSE (shared.entries.empty());
 }
+
+TEST (Catalog, TextNestedDeeperThanACatalogueIsAnEmptyOne)
+{
+    // The framework's JSON reader recurses once per level: a hundred thousand levels would end the process.
+    const auto deep = juce::String::repeatedString ("[", 100000) + juce::String::repeatedString ("]", 100000);
+    EXPECT_TRUE (Catalog::parse (deep).entries.empty());
+    const auto nested = [] (int levels)
+    {
+        return "{\"presets\": [{\"name\": \"a\", \"type\": \"Pad\", \"x\": " + juce::String::repeatedString ("[", levels - 3) +
+               juce::String::repeatedString ("]", levels - 3) + "}], \"tags\": [\"[{\\\"\"]}";
+    };
+    EXPECT_EQ (Catalog::parse (nested (64)).entries.size(), 1u);
+    EXPECT_TRUE (Catalog::parse (nested (65)).entries.empty());
+    EXPECT_EQ (Catalog::parse (nested (64)).tags, juce::StringArray ("[{\""));
+}
