@@ -68,6 +68,9 @@ std::optional<juce::String> decodeUtf8 (const void* bytes, std::size_t size)
     size -= skipped;
     if (size > (std::size_t) std::numeric_limits<int>::max() || ! isValidUtf8 (text, size))
         return std::nullopt;
+    // The framework's string reads the first character even of an empty range, past a lone mark.
+    if (size == 0)
+        return juce::String();
     return juce::String (juce::CharPointer_UTF8 (text), juce::CharPointer_UTF8 (text + size));
 }
 } // namespace vesk::text

@@ -150,6 +150,9 @@ Carry carryReferences (std::string_view text, std::string& out)
 // Text from the parser as the framework's string, with carried characters given back.
 juce::String toString (const char* text, std::size_t size, bool mayHoldStandIns)
 {
+    // The framework's string reads the first character even of an empty range.
+    if (size == 0)
+        return {};
     if (! mayHoldStandIns || ! holdsStandIn ({ text, size }))
         return juce::String (juce::CharPointer_UTF8 (text), juce::CharPointer_UTF8 (text + size));
     std::string restored;
