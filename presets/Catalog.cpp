@@ -33,17 +33,22 @@ namespace
                                  (double) std::numeric_limits<int>::max());
     }
 
-    // The framework's JSON reader recurses once per nested array or object. The catalogue nests three
-    // levels; text nested deeper than this is not a catalogue and would only risk the stack.
+    // The framework's JSON reader recurses once per nested array or object, and reads the digits of a
+    // number into a 64-bit integer that overflows past 18 of them. The catalogue nests three levels and
+    // holds small ranks; text beyond these limits is not a catalogue and is not handed to the reader.
     constexpr int nestingLimit = 64;
+    constexpr int digitLimit = 18;
 
-    bool nestsWithinLimit (const juce::String& json)
+    bool isWithinReaderLimits (const juce::String& json)
     {
-        int depth = 0;
+        int depth = 0, digits = 0;
         bool inString = false;
         for (auto p = json.getCharPointer(); !p.isEmpty();)
         {
             const auto c = p.getAndAdvance();
+            digits = !inString && c >= '0' && c <= '9' ? digits + 1 : 0;
+            if (digits > digitLimit)
+                return false;
             if (inString)
             {
                 if (c == '\\' && !p.isEmpty())
@@ -67,7 +72,7 @@ juce::String Catalog::keyOf (const juce::String& pack, const juce::String& name)
 Catalog Catalog::parse (const juce::String& json)
 {
     Catalog catalog;
-    if (!nestsWithinLimit (json))
+    if (!isWithinReaderLimits (json))
         return catalog;
     const auto root = juce::JSON::parse (json);
     if (!root.isObject())

@@ -93,4 +93,11 @@ TEST (Catalog, TextNestedDeeperThanACatalogueIsAnEmptyOne)
     EXPECT_EQ (Catalog::parse (nested (64)).entries.size(), 1u);
     EXPECT_TRUE (Catalog::parse (nested (65)).entries.empty());
     EXPECT_EQ (Catalog::parse (nested (64)).tags, juce::StringArray ("[{\""));
+
+    // The reader's integers overflow past 18 digits; digits inside strings are text.
+    const auto ranked = [] (const char* rank)
+    { return Catalog::parse ("{\"presets\": [{\"name\": \"a\", \"rank\": " + juce::String (rank) + "}]}").entries; };
+    EXPECT_EQ (ranked ("999999999999999999").size(), 1u);
+    EXPECT_TRUE (ranked ("1111111111111111111").empty());
+    EXPECT_EQ (ranked ("\"11111111111111111111\"").size(), 1u);
 }
