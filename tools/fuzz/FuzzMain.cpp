@@ -9,7 +9,7 @@
 namespace vesk::fuzz
 {
 extern const Target stateTarget, sampleIoTarget, scalaTarget, bankTarget, userPresetTarget, favouritesTarget,
-    catalogueTarget;
+    catalogueTarget, settingsTarget;
 } // namespace vesk::fuzz
 
 namespace
@@ -21,7 +21,7 @@ using vesk::fuzz::Target;
 const Target* const targets[] = { &vesk::fuzz::stateTarget,      &vesk::fuzz::sampleIoTarget,
                                   &vesk::fuzz::scalaTarget,      &vesk::fuzz::bankTarget,
                                   &vesk::fuzz::userPresetTarget, &vesk::fuzz::favouritesTarget,
-                                  &vesk::fuzz::catalogueTarget };
+                                  &vesk::fuzz::catalogueTarget,  &vesk::fuzz::settingsTarget };
 
 const Target* chosen = nullptr;
 
