@@ -20,8 +20,30 @@ const xml::Limits& documentLimits()
     return limits;
 }
 
-std::unique_ptr<juce::XmlElement> parseDocument (const void* text, std::size_t size)
+std::unique_ptr<juce::XmlElement> parseDocument (const void* text, std::size_t size, juce::String& reason)
 {
-    return xml::parse (text, size, documentLimits()).root;
+    auto document = xml::parse (text, size, documentLimits());
+    switch (document.problem)
+    {
+    case xml::Problem::none:
+        reason.clear();
+        break;
+    case xml::Problem::notUtf8:
+        reason = "the text is not valid UTF-8";
+        break;
+    case xml::Problem::declaration:
+        reason = "the document declares a document type or entities";
+        break;
+    case xml::Problem::malformed:
+        reason = "not well-formed XML (" + document.error + ")";
+        break;
+    case xml::Problem::tooLarge:
+    case xml::Problem::tooDeep:
+    case xml::Problem::tooMany:
+    case xml::Problem::tooLong:
+        reason = document.error;
+        break;
+    }
+    return std::move (document.root);
 }
 } // namespace vesk::statetext

@@ -12,7 +12,7 @@ namespace vesk::statetext
     largest real document (about 64 MiB of Base64 text); one holds about 1,300 elements. */
 const xml::Limits& documentLimits();
 
-/** The root element of a state document's UTF-8 text, or null when the text is not a well-formed
-    document within the limits. Nothing else in the process reads such text. */
-std::unique_ptr<juce::XmlElement> parseDocument (const void* text, std::size_t size);
+/** The root element of a state document's UTF-8 text, or null with the reason (one line) when the text is
+    not a well-formed document within the limits. Nothing else in the process reads such text. */
+std::unique_ptr<juce::XmlElement> parseDocument (const void* text, std::size_t size, juce::String& reason);
 } // namespace vesk::statetext

@@ -100,4 +100,6 @@ TEST (Catalog, TextNestedDeeperThanACatalogueIsAnEmptyOne)
     EXPECT_EQ (ranked ("999999999999999999").size(), 1u);
     EXPECT_TRUE (ranked ("1111111111111111111").empty());
     EXPECT_EQ (ranked ("\"11111111111111111111\"").size(), 1u);
+    EXPECT_EQ (ranked ("1.5e+3000").size(), 1u);
+    EXPECT_TRUE (ranked ("81e9998888888").empty());
 }

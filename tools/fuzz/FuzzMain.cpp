@@ -9,15 +9,14 @@
 namespace vesk::fuzz
 {
 extern const Target stateTarget, sampleIoTarget, scalaTarget, bankTarget, userPresetTarget, favouritesTarget,
-    catalogueTarget, settingsTarget;
+    catalogueTarget, settingsTarget, updateAnswerTarget, artContractsTarget, artImageTarget;
 } // namespace vesk::fuzz
 
 namespace
 {
 using vesk::fuzz::Target;
 
-// Every parser of outside input has a target here. The update checker's answer and the art contracts
-// join this list with their own files, dictionaries and seed folders once their readers exist.
+// Every parser of outside input has a target here, with its own file, dictionary and seed folder.
 const Target* const targets[] = { &vesk::fuzz::stateTarget,      &vesk::fuzz::sampleIoTarget,
                                   &vesk::fuzz::scalaTarget,      &vesk::fuzz::bankTarget,
                                   &vesk::fuzz::userPresetTarget, &vesk::fuzz::favouritesTarget,

@@ -82,7 +82,8 @@ juce::String seedDocument (const std::function<void (VeskAudioProcessor&)>& make
 // routes, snapshots, samples and tuning rather than on the long list of values.
 juce::String compactDocument (const juce::String& text)
 {
-    const auto xml = vesk::statetext::parseDocument (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    juce::String reason;
+    const auto xml = vesk::statetext::parseDocument (text.toRawUTF8(), text.getNumBytesAsUTF8(), reason);
     const std::function<void (juce::XmlElement&)> thin = [&thin] (juce::XmlElement& element)
     {
         int kept = 0;
