@@ -17,10 +17,12 @@ namespace
 using vesk::fuzz::Target;
 
 // Every parser of outside input has a target here, with its own file, dictionary and seed folder.
-const Target* const targets[] = { &vesk::fuzz::stateTarget,      &vesk::fuzz::sampleIoTarget,
-                                  &vesk::fuzz::scalaTarget,      &vesk::fuzz::bankTarget,
-                                  &vesk::fuzz::userPresetTarget, &vesk::fuzz::favouritesTarget,
-                                  &vesk::fuzz::catalogueTarget,  &vesk::fuzz::settingsTarget };
+const Target* const targets[] = { &vesk::fuzz::stateTarget,        &vesk::fuzz::sampleIoTarget,
+                                  &vesk::fuzz::scalaTarget,        &vesk::fuzz::bankTarget,
+                                  &vesk::fuzz::userPresetTarget,   &vesk::fuzz::favouritesTarget,
+                                  &vesk::fuzz::catalogueTarget,    &vesk::fuzz::settingsTarget,
+                                  &vesk::fuzz::updateAnswerTarget, &vesk::fuzz::artContractsTarget,
+                                  &vesk::fuzz::artImageTarget };
 
 const Target* chosen = nullptr;
 
