@@ -55,6 +55,25 @@ vesk::test::ToolRun runUnderXvfb (const juce::StringArray& arguments, const juce
     return run;
 }
 
+// The rail's stations whose band holds lit (lamp-red) pixels: the rail marks the page shown.
+std::vector<int> litStations (const juce::Image& picture)
+{
+    std::vector<int> lit;
+    for (int station = 0; station < 8; ++station)
+    {
+        auto found = false;
+        for (int y = 48; y < 96 && ! found; ++y)
+            for (int x = 24 + 156 * station; x < 164 + 156 * station && ! found; ++x)
+            {
+                const auto c = picture.getPixelAt (x, y);
+                found = c.getRed() > 150 && c.getRed() > 2 * c.getGreen() && c.getRed() > 2 * c.getBlue();
+            }
+        if (found)
+            lit.push_back (station);
+    }
+    return lit;
+}
+
 // How many different colours a picture holds, sampled on a grid: a blank window has one.
 int coloursIn (const juce::Image& picture)
 {
@@ -86,6 +105,7 @@ TEST (SnapshotTool, EveryPageIsDrawnInARealWindow)
         EXPECT_EQ (picture.getWidth(), 1280);
         EXPECT_EQ (picture.getHeight(), 860);
         EXPECT_GT (coloursIn (picture), 8);
+        EXPECT_EQ (litStations (picture), std::vector<int> { (int) pictures.size() });
         pictures.push_back (picture);
     }
     // No two pages give the same picture of the body.

@@ -14,6 +14,9 @@
 #include "ui/editor/UpdateLink.h"
 #include "ui/editor/VeskLookAndFeel.h"
 #include "ui/frame/PagePlate.h"
+#include "ui/frame/TuningTag.h"
+#include "ui/frame/VeskFrame.h"
+#include "ui/frame/VeskKeyboard.h"
 #include "ui/library/LibraryView.h"
 #include "ui/pages/DrivePage.h"
 #include "ui/pages/EffectsPage.h"
@@ -24,8 +27,6 @@
 #include "ui/pages/OutputPage.h"
 #include "ui/pages/SourcePage.h"
 #include "ui/pages/VoicePage.h"
-
-#include <juce_audio_utils/juce_audio_utils.h>
 
 #include <array>
 #include <memory>
@@ -71,7 +72,7 @@ public:
     void stepPreset (int delta);
     void refreshPresetTitle();
     void refreshContextMark();
-    bool libraryShowing() const { return library.isVisible(); }
+    bool libraryShowing() const { return frame.overlayShown; }
 
     // The frame clock: one display callback, and one frame of elapsed milliseconds.
     void displayFrame();
@@ -80,7 +81,6 @@ public:
 
     // Keys.
     void buildShortcuts();
-    void stepTypingOctave (int delta);
     void showShortcutSheet();
     bool shortcutSheetShowing() const { return shortcutSheet != nullptr && shortcutSheet->isVisible(); }
 
@@ -106,9 +106,9 @@ private:
     bool rendererApplied = false;
 
 public:
-    // Until the window frame's own keyboard exists, a plain on-screen keyboard on the processor's state.
-    juce::MidiKeyboardComponent keyboard;
-    int typingOctave = 5;
+    vesk::ui::VeskKeyboard keyboard;
+    vesk::ui::TuningTag tuningTag;
+    vesk::ui::frame::VeskFrame frame;
 
     vesk::ui::pages::DrivePage drivePage;
     vesk::ui::pages::EffectsPage effectsPage;
@@ -141,13 +141,9 @@ public:
     tessel2::ui::TooltipHost tooltips;
     juce::VBlankAttachment vblank;
 
-    // What the header would show until the window frame's header exists.
-    juce::String titleName, titleSubLine;
-    std::optional<vesk::ui::presetsteps::Mark> contextMark;
-
 private:
-    void placeSlots();
     void setLensContent();
+    void openUpdateChoices();
     bool textEditorHasFocus() const;
 
     const tessel2::Clock& clock;
