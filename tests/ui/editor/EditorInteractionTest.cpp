@@ -114,3 +114,35 @@ TEST (EditorInteraction, ClosingDuringAKnobDragEndsTheGestureBeforeAnyPageGoes)
     EXPECT_FALSE (knob->slider->isMouseButtonDown());
 }
 } // namespace
+
+namespace
+{
+TEST (EditorInteraction, HidingTheWindowEndsAKnobDrag)
+{
+    EditorRig rig;
+    vesk::test::HostLog host (rig.processor());
+    auto* knob = rig.ed().macroKnobs[0];
+    ASSERT_NE (knob, nullptr);
+    rig.ed().setPage (1); // the macro row shows on every page but Play
+    auto& slider = *knob->slider;
+    const auto centre = slider.getLocalBounds().getCentre().toFloat();
+    slider.mouseDown (
+        vesk::test::mouseEvent (slider, centre, juce::ModifierKeys (vesk::test::leftButton), juce::Time (1000), 1));
+    slider.mouseDrag (vesk::test::mouseEvent (slider, centre.translated (0, -40),
+                                              juce::ModifierKeys (vesk::test::leftButton), juce::Time (1100), 1));
+    ASSERT_EQ (host.openGestures(), 1);
+    rig.ed().setVisible (false);
+    EXPECT_EQ (host.openGestures(), 0) << host.shape();
+    EXPECT_EQ (host.faults, 0);
+}
+
+TEST (EditorInteraction, SaveKeyOpensTheLibraryOnlyWhenItIsClosed)
+{
+    EditorRig rig;
+    auto& ed = rig.ed();
+    ed.frame.header.saveKey.onClick();
+    EXPECT_TRUE (ed.libraryShowing());
+    ed.frame.header.saveKey.onClick();
+    EXPECT_TRUE (ed.libraryShowing());
+}
+} // namespace
