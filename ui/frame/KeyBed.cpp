@@ -26,7 +26,12 @@ KeyBed::KeyBed (VeskKeyboard& keys)
     keyboard.drawsOwnKeys = ! keys::KeyBedArt::available();
 }
 
-KeyBed::~KeyBed() { removeChildComponent (&keyboard); }
+KeyBed::~KeyBed()
+{
+    // The keyboard outlives the frame; a note it still held from the mouse or the computer keys would hang.
+    keyboard.focusLost (juce::Component::focusChangedDirectly);
+    removeChildComponent (&keyboard);
+}
 
 float KeyBed::scale() const { return scaleFromParent (*this); }
 

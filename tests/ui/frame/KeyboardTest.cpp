@@ -222,6 +222,23 @@ TEST_F (Keyboard, NotesAreReleasedWhenFocusIsLostOrTheKeyboardGoesAway)
     EXPECT_LT (rms (audio, 96000, 24000), 1.0e-4);
 }
 
+TEST_F (Keyboard, NotesAreReleasedWhenTheFrameGoesAway)
+{
+    VeskAudioProcessor processor;
+    vesk::ui::VeskKeyboard keyboard (processor.keyboardState);
+    vesk::ui::TuningTag tag (processor);
+    {
+        vesk::ui::frame::VeskFrame frame (processor, keyboard, tag);
+        frame.setBounds (0, 0, 1280, 860);
+        keyboard.isKeyDown = [] (const juce::KeyPress& key) { return key.getKeyCode() == 'j'; };
+        keyboard.keyStateChanged (true);
+        EXPECT_TRUE (processor.keyboardState.isNoteOn (1, 71));
+    }
+    EXPECT_FALSE (processor.keyboardState.isNoteOnForChannels (0xffff, 71));
+    EXPECT_EQ (keyboard.getParentComponent(), nullptr);
+    EXPECT_EQ (tag.getParentComponent(), nullptr);
+}
+
 TEST_F (Keyboard, HostNotesOnAnyChannelLightTheirKeys)
 {
     FrameRig rig;
