@@ -78,6 +78,7 @@ KnobA::KnobA (juce::AudioProcessorValueTreeState& parameterTree, Spec knobSpec)
     slider->detentRadius = spec.detentRadius;
     slider->offZone = spec.offZone;
 
+    slider->setPaintingIsUnclipped (true); // it paints nothing: no clip to set up for it
     slider->setName (spec.label);
     slider->setTitle (spec.label);
     slider->setTooltip (spec.tooltip);

@@ -153,5 +153,14 @@ private:
     juce::Rectangle<int> designArtRect() const;
 
     juce::RangedAudioParameter* parameter = nullptr;
+
+    struct StripMemo
+    {
+        const void* store = nullptr;
+        float value = -1.0f;
+        juce::Rectangle<int> dial;
+        juce::Rectangle<float> rect;
+        int frame = 0;
+    } stripMemo;
 };
 } // namespace vesk::ui::obj

@@ -94,9 +94,18 @@ void KnobA::paint (juce::Graphics& g)
         float ps = g.getInternalContext().getPhysicalPixelScaleFactor();
         if (! (ps >= 1.0f) || ! std::isfinite (ps))
             ps = 1.0f;
-        const auto dial = toLocal (spec.dialRect).toFloat();
-        int frame = 0;
-        const auto strip = art::stripRect (frameBase(), v, dial.getCentre(), dial.getWidth(), frame);
+        // The frame's place is looked up in the art only when the value or the dial moved.
+        const auto dial = toLocal (spec.dialRect);
+        const auto* store = art::Store::getInstance();
+        if (stripMemo.store != store || stripMemo.value != v || stripMemo.dial != dial)
+        {
+            int found = 0;
+            const auto rect =
+                art::stripRect (frameBase(), v, dial.toFloat().getCentre(), (float) dial.getWidth(), found);
+            stripMemo = { store, v, dial, rect, found };
+        }
+        const auto strip = stripMemo.rect;
+        const int frame = stripMemo.frame;
         const auto key = juce::String (frame) + "|" + keyNumber (angle * 4.0f) + "|" + keyNumber (ringLevel * 40.0f) +
                          "|" + keyNumber (lensLevel * 40.0f) + "|" + (sectionOn ? "1" : "0") + "|" + artRect.toString();
         if (! cacheImage.isValid() || cacheKey != key || ! juce::approximatelyEqual (cachePixelScale, ps))
@@ -148,7 +157,9 @@ void KnobA::renderCache (juce::Rectangle<float> strip, int frame, float angle, f
 {
     const auto groove = spec.knobRect.isEmpty() ? juce::Rectangle<float>()
                                                 : art::frameAround (grooveName(), toLocal (spec.knobRect).toFloat());
-    juce::Image image (juce::Image::ARGB, std::max (1, (int) std::ceil ((float) artRect.getWidth() * ps)),
+    // The chassis (or the satin ground) fills the whole picture, so it is opaque: an RGB image, which
+    // the renderer copies where it would blend an ARGB one pixel by pixel.
+    juce::Image image (juce::Image::RGB, std::max (1, (int) std::ceil ((float) artRect.getWidth() * ps)),
                        std::max (1, (int) std::ceil ((float) artRect.getHeight() * ps)), true);
     bool drawn = false;
     {
