@@ -1,12 +1,12 @@
 // The synth engine: turns one host block of MIDI into one block of stereo sound.
 #pragma once
 
-#include "engine/AnalogTables.h"
-#include "engine/Arp.h"
 #include "engine/EngineParameters.h"
-#include "engine/RouteTable.h"
 #include "engine/VoiceDisplay.h"
-#include "engine/VoiceManager.h"
+#include "engine/mod/RouteTable.h"
+#include "engine/osc/AnalogTables.h"
+#include "engine/play/Arp.h"
+#include "engine/play/VoiceManager.h"
 #include "fx/FxRack.h"
 #include "sources/SampleStore.h"
 #include "sources/Tuning.h"

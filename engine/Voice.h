@@ -1,16 +1,16 @@
 // One of the 64 voices: oscillators, sub and noise, filters, drive, envelopes, LFOs and modulation.
 #pragma once
 
-#include "engine/AnalogOsc.h"
 #include "engine/BassDrive.h"
-#include "engine/Envelope.h"
 #include "engine/FilterSlot.h"
-#include "engine/Lfo.h"
-#include "engine/ModMatrix.h"
-#include "engine/SamplePlayback.h"
-#include "engine/SubNoise.h"
 #include "engine/VoiceSnapshot.h"
-#include "engine/WavetableOsc.h"
+#include "engine/mod/Envelope.h"
+#include "engine/mod/Lfo.h"
+#include "engine/mod/ModMatrix.h"
+#include "engine/osc/AnalogOsc.h"
+#include "engine/osc/SamplePlayback.h"
+#include "engine/osc/SubNoise.h"
+#include "engine/osc/WavetableOsc.h"
 
 #include <array>
 #include <cstdint>

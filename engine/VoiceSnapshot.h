@@ -3,7 +3,7 @@
 
 #include "engine/BassDrive.h"
 #include "engine/FilterSlot.h"
-#include "engine/RouteTable.h"
+#include "engine/mod/RouteTable.h"
 
 #include <array>
 #include <cstdint>

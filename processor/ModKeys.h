@@ -1,7 +1,7 @@
 // The modulation vocabulary: the keys of the 25 sources and the 129 targets.
 #pragma once
 
-#include "engine/RouteTable.h"
+#include "engine/mod/RouteTable.h"
 
 #include <juce_core/juce_core.h>
 

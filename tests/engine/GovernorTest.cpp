@@ -1,5 +1,5 @@
 // The CPU governor with an injected clock, and the voice display records through the triple buffer.
-#include "VoiceManagerRig.h"
+#include "engine/play/VoiceManagerRig.h"
 #include "processor/VeskAudioProcessor.h"
 
 #include <gtest/gtest.h>

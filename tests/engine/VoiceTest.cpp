@@ -1,6 +1,6 @@
 // Voice: deterministic note start, control chunks, glide, pitch envelope, pitch, drift, steal fade and drive tail.
 #include "engine/Voice.h"
-#include "OscTestSupport.h"
+#include "engine/osc/OscTestSupport.h"
 #include "sources/SeedHash.h"
 #include "sources/Tuning.h"
 #include "support/AllocationGuard.h"
