@@ -50,9 +50,6 @@ void VeskEngine::prepare (double newSampleRate, int maximumBlockSize)
 {
     sampleRate = newSampleRate;
     blockSize = maximumBlockSize;
-    if (initSaw.frameCount <= 0)
-        initSaw = Wavetable::createInitSaw();
-    analogTables.build();
 
     for (auto& voice : voiceManager.voices)
         voice.prepare (sampleRate, &initSaw, &analogTables);

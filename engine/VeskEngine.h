@@ -81,11 +81,13 @@ public:
     /** Advances the chaos walk by a block of n samples. */
     void advanceChaos (int n) noexcept;
 
-    Wavetable initSaw;
+    // Built once per process and shared by every engine: the analog model's tables and, as its saw, the
+    // default table of an oscillator without one.
+    const AnalogTables& analogTables = AnalogTables::shared();
+    const Wavetable& initSaw = analogTables.saw;
     std::vector<std::unique_ptr<Wavetable>> tableCache;
     std::unique_ptr<Wavetable> fallbackTable;
     std::array<std::atomic<const Wavetable*>, 3> slotTables {};
-    AnalogTables analogTables;
     VoiceManager voiceManager;
 
     std::uint64_t chaosState = 1;
