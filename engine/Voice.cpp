@@ -43,6 +43,7 @@ void Voice::prepare (double newSampleRate, const Wavetable* initSaw, const Analo
 void Voice::noteOn (int noteNumber, float noteVelocity, std::uint64_t counter, int voiceIndex, std::uint64_t seed,
                     bool retrigger, const Snapshot& snapshot, int midiChannel, bool keepState) noexcept
 {
+    isPristine = false;
     note = noteNumber;
     channel = midiChannel;
     velocity = noteVelocity;
@@ -142,6 +143,10 @@ void Voice::kill() noexcept
 
 void Voice::reset() noexcept
 {
+    // Clearing a voice touches its comb lines, 64 KiB; most voices of an instrument never played.
+    if (isPristine)
+        return;
+    isPristine = true;
     for (auto& osc : wavetableOsc)
     {
         const auto* table = osc.table;

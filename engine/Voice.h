@@ -93,6 +93,7 @@ public:
     std::int32_t displayId = 0;
     std::uint8_t displayNote = 0;
     bool chordGlided = false;
+    bool isPristine = true; // no note since construction or the last reset: reset has nothing to clear
     bool noteStarted = false;
     float shownPitch = 60.0f;
     float glideShownFrom = 60.0f;
