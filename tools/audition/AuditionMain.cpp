@@ -127,8 +127,8 @@ int main (int argc, char** argv)
         for (const auto& r : results)
             std::printf ("%-6s %-18s %7.1f LUFS  peak %.3f  nearest %5.2f dB %-18s  macros %5.1f %5.1f %5.1f %5.1f\n",
                          r.item.type.toRawUTF8(), r.item.name.toRawUTF8(), r.measures.loudnessLufs, r.measures.peak,
-                         r.nearestDistance, r.nearest.toRawUTF8(), r.macroDistance[0], r.macroDistance[1],
-                         r.macroDistance[2], r.macroDistance[3]);
+                         r.nearestDistance, r.nearest.toRawUTF8(), r.macroMovement[0], r.macroMovement[1],
+                         r.macroMovement[2], r.macroMovement[3]);
     std::printf ("%-6s %5s %9s %9s %9s %7s %9s  closest pair\n", "type", "count", "median", "min", "max", "spread",
                  "distance");
     for (const auto& s : summaries)

@@ -7,12 +7,17 @@
 
 namespace vesk::audition
 {
+namespace
+{
+// The macro note is cut finer in time than a phrase, so a change in its attack or its tail stands out.
+constexpr int macroSlices = 8;
+} // namespace
+
 std::vector<Result> auditionAll (const std::vector<Item>& items, int threads, bool withMacros)
 {
     std::vector<Result> results (items.size());
-    // Thread t takes every presets t, t + threads, ... in order, and a preset's takes run in a fixed order, so
-    // the results depend only on the list and the thread count (free-running oscillator phases carry over from
-    // one take to the next on a thread).
+    // Thread t takes presets t, t + threads, ...; every take starts from a cleared instrument, so the results
+    // depend neither on the order nor on the thread count.
     const auto shares = (size_t) std::max (1, threads);
     const auto work = [&] (size_t share)
     {
@@ -25,17 +30,17 @@ std::vector<Result> auditionAll (const std::vector<Item>& items, int threads, bo
             result.measures = measure (renderer.render (preset, phraseFor (items[i].type, preset)));
             if (! withMacros)
                 continue;
-            const auto phrase = shortPhrase (items[i].type, preset);
+            const auto phrase = macroPhrase (items[i].type, preset);
             Take take;
             take.isDry = true;
-            take.isFresh = false;
-            const auto still = measure (renderer.render (preset, phrase, take));
+            take.isLive = true;
+            const auto still = bandEnergies (renderer.render (preset, phrase, take), macroSlices);
             for (size_t n = 0; n < 4; ++n)
             {
                 take.macros = {};
                 take.macros[n] = 1.0f;
-                const auto moved = measure (renderer.render (preset, phrase, take));
-                result.macroDistance[n] = spectralDistance (still.spectrum, moved.spectrum);
+                result.macroMovement[n] =
+                    movement (still, bandEnergies (renderer.render (preset, phrase, take), macroSlices));
             }
         }
     };
@@ -116,9 +121,9 @@ juce::StringArray failures (const std::vector<Result>& results, const std::vecto
             problems.add (where + "only " + juce::String (result.nearestDistance, 2) + " dB from " + result.nearest);
         if (withMacros)
             for (size_t n = 0; n < 4; ++n)
-                if (result.macroDistance[n] < limits.minMacroDistanceDb)
+                if (result.macroMovement[n] < limits.minMacroMovementDb)
                     problems.add (where + "macro " + juce::String ((int) n + 1) + " moves the sound only " +
-                                  juce::String (result.macroDistance[n], 2) + " dB");
+                                  juce::String (result.macroMovement[n], 2) + " dB");
     }
     return problems;
 }
