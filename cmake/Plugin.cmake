@@ -26,6 +26,11 @@ juce_add_plugin(Vesk
     VST3_CATEGORIES Instrument Synth
     FORMATS ${VESK_FORMATS})
 
+# The framework writes the LV2 bundle's Turtle files after the link; they are cleaned up after that.
+add_custom_command(TARGET Vesk_LV2 POST_BUILD
+    COMMAND "${CMAKE_COMMAND}" "-DBUNDLE=$<TARGET_FILE_DIR:Vesk_LV2>" -P "${CMAKE_SOURCE_DIR}/cmake/Lv2Manifest.cmake"
+    VERBATIM)
+
 # Product sources: every .cpp of the subsystem folders joins the shared code.
 set(VESK_SOURCE_DIRS processor engine sources fx presets ui anneal)
 set(VESK_SOURCES)
@@ -55,6 +60,15 @@ target_compile_definitions(Vesk PUBLIC
 
 target_include_directories(Vesk PUBLIC ${CMAKE_SOURCE_DIR})
 
+# The update service's address is a setting of the build, written into a generated header so that changing it
+# recompiles only the code that reads it. Empty by default: no build asks the network unless told to.
+set(VESK_UPDATE_URL "" CACHE STRING "Address of the update service (https, path /api/updates); empty: no update checks")
+if(VESK_UPDATE_URL AND NOT VESK_UPDATE_URL MATCHES "^(https://[^/\"\\ ]+|http://(127\\.[0-9.]+|localhost|\\[::1\\])(:[0-9]+)?)(/[^\"\\ ]*)?$")
+    message(FATAL_ERROR "VESK_UPDATE_URL must be an https address (or a loopback http one for tests): ${VESK_UPDATE_URL}")
+endif()
+configure_file(${CMAKE_SOURCE_DIR}/cmake/UpdateEndpoint.h.in ${CMAKE_BINARY_DIR}/generated/UpdateEndpoint.h @ONLY)
+target_include_directories(Vesk PUBLIC ${CMAKE_BINARY_DIR}/generated)
+
 target_link_libraries(Vesk
     PRIVATE
         juce::juce_audio_utils
@@ -63,6 +77,7 @@ target_link_libraries(Vesk
     PUBLIC
         VeskData
         PkgConfig::AUDIO_CODECS
+        PkgConfig::EXPAT
         ${CMAKE_DL_LIBS}
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
@@ -73,7 +88,8 @@ target_link_libraries(Vesk
 file(GLOB_RECURSE VESK_TOOLKIT_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/toolkit/*.cpp")
 if(VESK_TOOLKIT_SOURCES)
     add_library(tessel2 OBJECT ${VESK_TOOLKIT_SOURCES})
-    target_include_directories(tessel2 PRIVATE $<TARGET_PROPERTY:Vesk,INCLUDE_DIRECTORIES>)
+    target_include_directories(tessel2 PRIVATE "${CMAKE_SOURCE_DIR}")
+    vesk_use_framework_headers(tessel2)
     target_compile_definitions(tessel2 PRIVATE $<TARGET_PROPERTY:Vesk,COMPILE_DEFINITIONS>)
     target_compile_options(tessel2 PRIVATE ${VESK_OWN_COMPILE_OPTIONS})
     target_link_libraries(tessel2 PRIVATE juce::juce_recommended_config_flags juce::juce_recommended_warning_flags)
@@ -90,6 +106,8 @@ endif()
 # Executables of ours that link the shared code borrow its include path: the framework modules
 # are linked privately, so their include folders do not propagate by themselves.
 function(vesk_link_shared_code target)
-    target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:Vesk,INCLUDE_DIRECTORIES>)
+    vesk_use_framework_headers(${target})
     target_link_libraries(${target} PRIVATE Vesk)
 endfunction()
+
+vesk_mark_framework_headers_as_system()

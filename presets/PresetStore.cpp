@@ -2,7 +2,7 @@
 #include "presets/PresetStore.h"
 #include "presets/ExpansionBank.h"
 #include "presets/FileReading.h"
-#include "presets/XmlScan.h"
+#include "processor/StateXml.h"
 #include "processor/VeskAudioProcessor.h"
 
 #include <filesystem>
@@ -48,6 +48,19 @@ namespace
                 return false;
         }
         return true;
+    }
+
+    // The reason a preset file could not be read whole, for the message of a refused load.
+    juce::String whyUnreadable (const juce::File& file)
+    {
+        struct stat info = {};
+        if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+            return "the file does not exist or cannot be reached";
+        if (!S_ISREG (info.st_mode))
+            return "not a regular file";
+        if ((juce::int64) info.st_size > PresetStore::fileByteLimit)
+            return "the file is larger than " + juce::String (PresetStore::fileByteLimit / (1024 * 1024)) + " MiB";
+        return info.st_size == 0 ? "the file is empty" : "the file holds no readable text";
     }
 
     // On a case-sensitive volume "Pad" and "pad" could both be saved, and the listing would then show only
@@ -118,19 +131,38 @@ juce::Array<juce::File> PresetStore::list()
     return files;
 }
 
-void PresetStore::load (VeskAudioProcessor& processor, const juce::File& file)
+std::unique_ptr<juce::XmlElement> PresetStore::readDocument (const juce::File& file)
 {
-    const auto root = XmlScan::parseSafely (readRegularFileAsText (file, fileByteLimit));
-    if (root == nullptr || !root->getTagName().equalsIgnoreCase ("VESK"))
-        return;
+    juce::MemoryBlock bytes;
+    if (!readRegularFile (file, bytes, fileByteLimit))
+        return nullptr;
+    juce::String reason;
+    return vesk::statetext::parseDocument (bytes.getData(), bytes.getSize(), reason);
+}
+
+juce::Result PresetStore::load (VeskAudioProcessor& processor, const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    if (!readRegularFile (file, bytes, fileByteLimit) || bytes.isEmpty())
+        return juce::Result::fail (whyUnreadable (file));
+
+    // The state document's own reader, the one a host's restore goes through.
+    juce::String reason;
+    const auto root = vesk::statetext::parseDocument (bytes.getData(), bytes.getSize(), reason);
+    if (root == nullptr)
+        return juce::Result::fail (reason);
+    if (!root->getTagName().equalsIgnoreCase ("VESK"))
+        return juce::Result::fail ("the root element is <" + root->getTagName() + ">, not <VESK>");
 
     juce::MemoryBlock block;
     juce::AudioProcessor::copyXmlToBinary (*root, block);
-    processor.setStateInformation (block.getData(), (int) block.getSize());
+    if (const auto restored = processor.restoreState (block.getData(), (int) block.getSize()); restored.failed())
+        return restored;
 
     auto state = processor.parameterTree.state;
     state.setProperty ("patchName", file.getFileNameWithoutExtension(), nullptr);
     state.removeProperty ("patchPack", nullptr);
+    return juce::Result::ok();
 }
 
 std::unique_ptr<juce::XmlElement> PresetStore::presetDocument (VeskAudioProcessor& processor, const juce::String& name,

@@ -31,8 +31,13 @@ public:
     static juce::Array<juce::File> list();
 
     /** Applies a user preset file as the whole plug-in state, then names the patch after the file. A file
-        that is gone, does not parse or whose root is not "VESK" changes nothing. */
-    static void load (VeskAudioProcessor& processor, const juce::File& file);
+        that is gone, does not parse or whose root is not "VESK" changes nothing, and the result says why in
+        one line. */
+    static juce::Result load (VeskAudioProcessor& processor, const juce::File& file);
+
+    /** The root element of a user preset file read as a state document, or null when the file cannot be read
+        or does not parse. Any root tag. */
+    static std::unique_ptr<juce::XmlElement> readDocument (const juce::File& file);
 
     /** Writes the current state as a new user preset named `name` (trimmed) and renames the patch. Never
         overwrites: the file is published by a hard link, so of two saves of one name exactly one wins.

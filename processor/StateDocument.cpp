@@ -2,7 +2,7 @@
 #include "presets/LeadingInt.h"
 #include "processor/StateText.h"
 #include "processor/VeskAudioProcessor.h"
-#include "processor/WellFormedXml.h"
+#include "processor/StateXml.h"
 
 #include <algorithm>
 #include <array>
@@ -20,15 +20,13 @@ using vesk::statetext::flagFromVar;
 // The framework's wrapper: a little-endian magic number, the byte length of the text, the UTF-8 text.
 constexpr std::uint32_t wrapperMagic = 0x21324356;
 
-// Documents nest at most five elements deep (root, snapshot, tree, routes, route); the parser recurses
-// once per level, so much deeper text could overflow the stack of whichever thread the host restores on.
-constexpr std::size_t maxElementDepth = 64;
-
 // The document inside the framework's wrapper, read as the framework reads it (the text ends at the
-// header's length, at the end of the data or at a zero byte), parsed only when it is valid UTF-8 and
-// passes the strict well-formedness check: the bytes come from a host project or a user preset file.
-std::unique_ptr<juce::XmlElement> unwrapDocument (const void* data, int sizeInBytes)
+// header's length, at the end of the data or at a zero byte): the bytes come from a host project or a
+// user preset file, so only the state document's own reader sees them. Null, with the reason, when it
+// cannot be used.
+std::unique_ptr<juce::XmlElement> unwrapDocument (const void* data, int sizeInBytes, juce::String& reason)
 {
+    reason = "the data is not a wrapped state document";
     if (data == nullptr || sizeInBytes <= 8)
         return nullptr;
     const auto* bytes = static_cast<const char*> (data);
@@ -39,11 +37,8 @@ std::unique_ptr<juce::XmlElement> unwrapDocument (const void* data, int sizeInBy
         return nullptr;
     const auto* text = bytes + 8;
     const auto* end = text + std::min (sizeInBytes - 8, textLength);
-    const auto length = (int) (std::find (text, end, '\0') - text);
-    if (! juce::CharPointer_UTF8::isValidString (text, length) ||
-        ! vesk::statetext::isWellFormedXml (text, (std::size_t) length, maxElementDepth))
-        return nullptr;
-    return juce::parseXML (juce::String::fromUTF8 (text, length));
+    const auto length = (std::size_t) (std::find (text, end, '\0') - text);
+    return vesk::statetext::parseDocument (text, length, reason);
 }
 
 // The trees of a document hold text only. The framework's tree reader takes an attribute named
@@ -216,14 +211,19 @@ void VeskAudioProcessor::writeTuning (juce::XmlElement& root) const
         tuning->createNewChildElement ("KBM")->addTextElement (local.kbmText);
 }
 
-void VeskAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+void VeskAudioProcessor::setStateInformation (const void* data, int sizeInBytes) { restoreState (data, sizeInBytes); }
+
+juce::Result VeskAudioProcessor::restoreState (const void* data, int sizeInBytes)
 {
     // Nothing may escape into the host: a document too large to hold in memory changes nothing.
     try
     {
-        const auto xml = unwrapDocument (data, sizeInBytes);
-        if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("VESK"))
-            return;
+        juce::String reason;
+        const auto xml = unwrapDocument (data, sizeInBytes, reason);
+        if (xml == nullptr)
+            return juce::Result::fail (reason);
+        if (! xml->getTagName().equalsIgnoreCase ("VESK"))
+            return juce::Result::fail ("the root element is <" + xml->getTagName() + ">, not <VESK>");
         dropBinaryAttributes (*xml);
         juce::ValueTree parameters;
         if (const auto* element = firstChildTagged (*xml, "PARAMETERS"))
@@ -232,9 +232,11 @@ void VeskAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
             readParameterValues (parameters);
         }
         restoreDocument (*xml, parameters);
+        return juce::Result::ok();
     }
     catch (...)
     {
+        return juce::Result::fail ("the document is too large to hold in memory");
     }
 }
 

@@ -95,22 +95,15 @@ void analogLanes (const OscLanes& lanes, const AnalogJob& job, float* left, floa
 {
     using A = AnalogKernels<V>;
     using K = typename A::K;
-    typename K::Sums sums;
-    K::clear (sums, n);
-    for (int i = 0; i < lanes.count; ++i)
-    {
-        const auto& v = lanes.voices[(size_t) i];
-        typename K::Bits bits;
-        lastReset[i] = K::voicePhases (lanes, i, job.fm, n, bits);
-        if (v.formant != 0.0f)
-            K::bendPhases (bits, n, v.formant);
-        if (job.form == 1)
-            A::template readVoice<1> (v, bits, n, job, sums);
-        else if (job.form == 2)
-            A::template readVoice<2> (v, bits, n, job, sums);
-        else
-            A::template readVoice<0> (v, bits, n, job, sums);
-    }
-    K::addInto (sums, left, right, n);
+    K::eachVoice (lanes, job.fm, left, right, n, lastReset,
+                  [&job, n] (const OscLanes::Voice& v, const typename K::Bits& bits, typename K::Sums& sums)
+                  {
+                      if (job.form == 1)
+                          A::template readVoice<1> (v, bits, n, job, sums);
+                      else if (job.form == 2)
+                          A::template readVoice<2> (v, bits, n, job, sums);
+                      else
+                          A::template readVoice<0> (v, bits, n, job, sums);
+                  });
 }
 } // namespace vesk

@@ -1,6 +1,7 @@
-// The per-sample stages every lane width shares: read phases, phase shaping helpers, interpolated table reads and
-// the chunk's sums. Templates on the lane type only (FourLanes, or the AVX2 lanes of OscAvx2.cpp, which compiles
-// this header a second time for its target): nothing here may be an ordinary inline function.
+// The per-sample stages every lane width shares: read phases, phase shaping helpers, interpolated table reads, the
+// chunk's sums and the per-voice loop of every engine. Templates on the lane type only (FourLanes, or the AVX2 lanes
+// of OscAvx2.cpp, which compiles this header a second time for its target): nothing here may be an ordinary inline
+// function.
 #pragma once
 
 #include "engine/osc/OscLanes.h"
@@ -164,6 +165,29 @@ template <class V> struct LaneKernels
         const auto last = lanes.syncedPhases (i, fm != nullptr ? fm : noShift.data(), n, raw);
         load (raw, n, bits);
         return last;
+    }
+
+    /** The skeleton of every engine's chunk: each voice's read phases (FM shifts fm, or null) and Formant spread,
+        then read (voice, bits, sums) adds the voice's samples into the sums, which go into left and right at the
+        end; lastReset gets each voice's last hard-sync restart. Inlined into each engine's entry, so that the
+        reader's captures stay in registers: called as a function it reloaded them per voice (1 to 2 % more
+        instructions). */
+    template <class Reader>
+    VESK_LANES_INLINE static void eachVoice (const OscLanes& lanes, const std::uint32_t* fm, float* left, float* right,
+                                             int n, int* lastReset, const Reader& read) noexcept
+    {
+        Sums sums;
+        clear (sums, n);
+        for (int i = 0; i < lanes.count; ++i)
+        {
+            const auto& v = lanes.voices[(size_t) i];
+            Bits bits;
+            lastReset[i] = voicePhases (lanes, i, fm, n, bits);
+            if (v.formant != 0.0f)
+                bendPhases (bits, n, v.formant);
+            read (v, bits, sums);
+        }
+        addInto (sums, left, right, n);
     }
 };
 } // namespace vesk

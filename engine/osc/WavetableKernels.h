@@ -191,25 +191,17 @@ void wavetableLanes (const OscLanes& lanes, const WavetableJob& job, float* left
 {
     using W = WavetableKernels<V>;
     using K = typename W::K;
-    typename K::Sums sums;
-    K::clear (sums, n);
-    for (int i = 0; i < lanes.count; ++i)
-    {
-        const auto& v = lanes.voices[(size_t) i];
-        typename K::Bits bits;
-        lastReset[i] = K::voicePhases (lanes, i, job.fm, n, bits);
-        if (v.formant != 0.0f)
-            K::bendPhases (bits, n, v.formant);
-        if (! job.sweep)
-            W::warpByMode (bits, n, job.warp);
-
-        if (job.eco)
-            job.crossfade ? W::template readVoice<true, true> (v, bits, n, job, sums)
-                          : W::template readVoice<true, false> (v, bits, n, job, sums);
-        else
-            job.crossfade ? W::template readVoice<false, true> (v, bits, n, job, sums)
-                          : W::template readVoice<false, false> (v, bits, n, job, sums);
-    }
-    K::addInto (sums, left, right, n);
+    K::eachVoice (lanes, job.fm, left, right, n, lastReset,
+                  [&job, n] (const OscLanes::Voice& v, typename K::Bits& bits, typename K::Sums& sums)
+                  {
+                      if (! job.sweep)
+                          W::warpByMode (bits, n, job.warp);
+                      if (job.eco)
+                          job.crossfade ? W::template readVoice<true, true> (v, bits, n, job, sums)
+                                        : W::template readVoice<true, false> (v, bits, n, job, sums);
+                      else
+                          job.crossfade ? W::template readVoice<false, true> (v, bits, n, job, sums)
+                                        : W::template readVoice<false, false> (v, bits, n, job, sums);
+                  });
 }
 } // namespace vesk

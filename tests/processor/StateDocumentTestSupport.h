@@ -85,9 +85,11 @@ inline bool sameState (VeskAudioProcessor& a, VeskAudioProcessor& b)
     return withoutValues (a).isEquivalentTo (withoutValues (b));
 }
 
-/** Prepares the processor afresh (voices, effects and chaos walk reset) and renders one held note. */
+/** Prepares the processor afresh (voices, effects and chaos walk reset) and renders one held note as a
+    host's offline bounce, which the CPU governor leaves alone, so two renders match whatever the load. */
 inline juce::AudioBuffer<float> renderNote (VeskAudioProcessor& processor, int note, int blocks, int blockSize = 512)
 {
+    processor.setNonRealtime (true);
     processor.setPlayConfigDetails (0, 2, 48000.0, blockSize);
     processor.prepareToPlay (48000.0, blockSize);
     juce::AudioBuffer<float> out (2, blocks * blockSize);

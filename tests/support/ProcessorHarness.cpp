@@ -11,6 +11,9 @@ ProcessorHarness::ProcessorHarness (double rate, int size, bool viaCreationFunct
     , sampleRate (rate)
     , blockSize (size)
 {
+    // Renders compare and measure audio: the governor, which would lower the quality when a loaded machine
+    // makes blocks slow, sees every block take no time at all.
+    processor->engine.clockSeconds = []() noexcept { return 0.0; };
     if (beforePrepare)
         beforePrepare (*processor);
     processor->setPlayConfigDetails (0, 2, rate, size);

@@ -8,6 +8,8 @@
 
 namespace vesk::test
 {
+/** Renders as a real-time host does, with the CPU governor held at full quality, so that no result
+    depends on the machine's load. */
 struct ProcessorHarness
 {
     explicit ProcessorHarness (double sampleRate = 48000.0, int blockSize = 512, bool viaCreationFunction = true,

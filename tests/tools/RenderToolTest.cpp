@@ -1,142 +1,286 @@
-// The headless render tool, driven as a user drives it.
+// The headless render tool, driven as a user drives it: exit status, messages, files written and refused.
+#include "ToolTestSupport.h"
 #include "tools/render/RenderOptions.h"
 
 #include <gtest/gtest.h>
-#include <juce_audio_formats/juce_audio_formats.h>
 
-namespace
-{
-struct Run
-{
-    int exitCode = -1;
-    juce::String output;
-};
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
-Run runTool (const juce::StringArray& arguments)
-{
-    juce::StringArray command { VESK_RENDER_TOOL };
-    command.addArray (arguments);
-    juce::ChildProcess process;
-    Run run;
-    if (!process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return run;
-    run.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (60000);
-    run.exitCode = (int) process.getExitCode();
-    return run;
-}
+using vesk::test::linesOf;
+using vesk::test::runRenderTool;
+using vesk::test::ScratchFolder;
 
-juce::StringArray lines (const juce::String& text)
+TEST (RenderTool, HelpAndListingsGoToStandardOutput)
 {
-    auto list = juce::StringArray::fromLines (text.trimEnd());
-    list.removeEmptyStrings();
-    return list;
-}
-} // namespace
+    const auto help = runRenderTool ({ "--help" });
+    EXPECT_EQ (help.exitCode, 0);
+    EXPECT_TRUE (help.output.startsWith ("usage: vesk-render")) << help.output;
+    EXPECT_TRUE (help.output.contains ("--offline"));
 
-TEST (RenderOptions, RefusesBadArgumentsWithOneLine)
-{
-    const juce::StringArray bad[] = {
-        { "--notes", "60" },                         // no --out
-        { "--out", "a.wav", "--set", "flt1Cutoff" }, // no value
-        { "--out", "a.wav", "--set", "flt1Cutoff=abc" },
-        { "--out", "a.wav", "--notes", "60,200" },
-        { "--out", "a.wav", "--velocity", "0" },
-        { "--out", "a.wav", "--rate", "1000" },
-        { "--out", "a.wav", "--block", "0" },
-        { "--out", "a.wav", "--seconds", "-1" },
-        { "--out", "a.wav", "--midi", "x.mid", "--notes", "60" },
-        { "--out", "a.wav", "--bogus" },
-        { "--out" },
-    };
-    for (const auto& arguments : bad)
-    {
-        SCOPED_TRACE (arguments.joinIntoString (" "));
-        const auto parsed = vesk::render::parseOptions (arguments);
-        EXPECT_FALSE (parsed.options.has_value());
-        EXPECT_TRUE (parsed.error.isNotEmpty());
-        EXPECT_FALSE (parsed.error.containsChar ('\n'));
-    }
-}
-
-TEST (RenderOptions, ReadsEveryOption)
-{
-    const auto parsed = vesk::render::parseOptions (
-        { "--init", "--set",     "osc1Level=0.5", "--set",     "outGain=-6", "--notes", "48,55", "--velocity",
-          "90",     "--hold",    "0.5",           "--seconds", "2",          "--rate",  "44100", "--block",
-          "64",     "--offline", "--out",         "x.wav" });
-    ASSERT_TRUE (parsed.options.has_value()) << parsed.error;
-    const auto& options = *parsed.options;
-    EXPECT_TRUE (options.init);
-    ASSERT_EQ (options.sets.size(), 2u);
-    EXPECT_EQ (options.sets[1].first, "outGain");
-    EXPECT_EQ (options.sets[1].second, -6.0);
-    EXPECT_EQ (options.notes, (std::vector<int> { 48, 55 }));
-    EXPECT_EQ (options.velocity, 90);
-    EXPECT_EQ (options.rate, 44100.0);
-    EXPECT_EQ (options.block, 64);
-    EXPECT_TRUE (options.offline);
-}
-
-TEST (RenderTool, ListsEveryParameter)
-{
-    const auto run = runTool ({ "--list-params" });
+    const auto run = runRenderTool ({ "--list-params" });
     EXPECT_EQ (run.exitCode, 0);
-    const auto list = lines (run.output);
-    const auto parameterLines = list.size() - (list[0].startsWith ("Vesk:") ? 1 : 0);
-    EXPECT_EQ (parameterLines, 381);
+    EXPECT_EQ (linesOf (run.output).size(), 381);
     EXPECT_TRUE (run.output.contains ("flt1Cutoff\tfloat\t20\t20000\t20000"));
     EXPECT_TRUE (run.output.contains ("polyMax\tint\t1\t64\t16"));
 }
 
-TEST (RenderTool, ExitsWithStatusTwoOnUnusableInput)
+TEST (RenderTool, RefusesUnusableInputWithOneLineAndWritesNothing)
 {
-    const auto out = juce::File::createTempFile (".wav");
+    ScratchFolder scratch;
+    const auto out = (scratch / "out.wav").getFullPathName();
+    const auto existing = scratch.write ("existing.wav", "old");
     const juce::StringArray cases[] = {
-        { "--set", "noSuchId=1", "--out", out.getFullPathName() },
-        { "--set", "osc1Level=2", "--out", out.getFullPathName() },
-        { "--state", "/nonexistent/state.veskpreset", "--out", out.getFullPathName() },
-        { "--midi", "/nonexistent/song.mid", "--out", out.getFullPathName() },
-        { "--preset", "No Such Preset", "--out", out.getFullPathName() },
+        { "--set", "noSuchId=1", "--out", out },
+        { "--set", "osc1Level=2", "--out", out },
+        { "--set", "osc1UniCount=2.5", "--out", out },
+        { "--set", "softClipOn=0.5", "--out", out },
+        { "--state", "/nonexistent/state.veskpreset", "--out", out },
+        { "--midi", "/nonexistent/song.mid", "--out", out },
+        { "--preset", "No Such Preset", "--init", "--out", out },
+        { "--set", "osc1Level=2", "--out", existing.getFullPathName() },
         { "--frobnicate" },
     };
     for (const auto& arguments : cases)
     {
         SCOPED_TRACE (arguments.joinIntoString (" "));
-        const auto run = runTool (arguments);
+        const auto run = runRenderTool (arguments);
         EXPECT_EQ (run.exitCode, 2);
-        EXPECT_TRUE (run.output.contains ("vesk-render: "));
+        const auto lines = linesOf (run.output);
+        EXPECT_TRUE (lines[0].startsWith ("vesk-render: ")) << run.output;
+        EXPECT_EQ (scratch.entries(), (juce::StringArray { "existing.wav" }));
+    }
+    EXPECT_EQ (existing.loadFileAsString(), "old");
+}
+
+TEST (RenderTool, RefusesOutputPathsBeforeRendering)
+{
+    ScratchFolder scratch;
+    const auto folder = scratch / "folder";
+    ASSERT_TRUE (folder.createDirectory());
+    scratch.write ("folder/inside.txt", "kept");
+    const auto wav = (scratch / "out.wav").getFullPathName();
+    const juce::StringArray cases[] = {
+        { "--notes", "60", "--seconds", "3600", "--out", folder.getFullPathName() },
+        { "--notes", "60", "--seconds", "3600", "--out", wav, "--save", folder.getFullPathName() },
+        { "--notes", "60", "--seconds", "3600", "--out", (scratch / "missing/out.wav").getFullPathName() },
+        { "--notes", "60", "--seconds", "3600", "--out", "/dev/null" },
+        { "--notes", "60", "--seconds", "3600", "--out", wav, "--save", wav },
+    };
+    for (const auto& arguments : cases)
+    {
+        SCOPED_TRACE (arguments.joinIntoString (" "));
+        const auto run = runRenderTool (arguments); // an hour of audio: refused long before it could render
+        EXPECT_EQ (run.exitCode, 2);
+        const auto lines = linesOf (run.output);
+        ASSERT_EQ (lines.size(), 1) << run.output;
+        EXPECT_TRUE (lines[0].startsWith ("vesk-render: cannot write") || lines[0].contains ("same file")) << lines[0];
+        EXPECT_EQ (scratch.entries(), (juce::StringArray { "folder" }));
+        EXPECT_EQ ((scratch / "folder/inside.txt").loadFileAsString(), "kept");
     }
 }
 
-TEST (RenderTool, RendersTheRequestedLengthAndSavesTheState)
+TEST (RenderTool, StateFilesTakeThePresetStoresGuardedPath)
 {
-    const auto out = juce::File::createTempFile (".wav");
-    const auto saved = juce::File::createTempFile (".veskpreset");
-    const auto run =
-        runTool ({ "--init", "--set", "flt1Cutoff=1234", "--notes", "60", "--hold", "0.2", "--seconds", "0.5", "--rate",
-                   "44100", "--block", "100", "--save", saved.getFullPathName(), "--out", out.getFullPathName() });
+    ScratchFolder scratch;
+    const auto out = scratch / "out.wav";
+    const auto huge = scratch / "huge.veskpreset";
+    {
+        juce::FileOutputStream stream (huge);
+        stream.writeText ("<VESK>", false, false, nullptr);
+    }
+    ASSERT_EQ (::truncate (huge.getFullPathName().toRawUTF8(), 270LL * 1024 * 1024), 0); // sparse: no disk used
+
+    const struct
+    {
+        juce::File file;
+        const char* reason;
+    } cases[] = {
+        { scratch.write ("doctype.veskpreset", "<!DOCTYPE VESK><VESK stateVersion=\"4\"/>"), "document type" },
+        { scratch.write ("deep.veskpreset", vesk::test::nestedDocument (100)), "nested more than 64" },
+        { scratch.write ("deeper.veskpreset", vesk::test::nestedDocument (200000)), "nested more than 64" },
+        { huge, "larger than 256 MiB" },
+        { scratch.write ("bank.veskpreset", "<VESKBANK version=\"1\"/>"), "root element" },
+        { scratch.write ("broken.veskpreset", "<VESK stateVersion=\"4\"><PARAMETERS"), "not well-formed" },
+        { scratch.write ("twice.veskpreset", "<VESK a=\"1\" a=\"2\"/>"), "duplicate attribute" },
+        { scratch / "absent.veskpreset", "does not exist" },
+        { scratch / "", "not a regular file" },
+    };
+    for (const auto& item : cases)
+    {
+        SCOPED_TRACE (item.reason);
+        const auto run = runRenderTool ({ "--state", item.file.getFullPathName(), "--notes", "60", "--seconds", "0.1",
+                                          "--out", out.getFullPathName() });
+        EXPECT_EQ (run.exitCode, 2);
+        const auto lines = linesOf (run.output);
+        ASSERT_EQ (lines.size(), 1) << run.output;
+        EXPECT_TRUE (lines[0].startsWith ("vesk-render: cannot use the state file ")) << lines[0];
+        EXPECT_TRUE (lines[0].contains (item.reason)) << lines[0];
+        EXPECT_FALSE (out.exists());
+    }
+}
+
+TEST (RenderTool, RendersTheRequestedLengthAndSavesTheStateItUsed)
+{
+    ScratchFolder scratch;
+    const auto out = scratch.write ("out.wav", "old");
+    const auto saved = scratch / "saved.veskpreset";
+    const auto run = runRenderTool ({ "--init",
+                                      "--set",
+                                      "flt1Cutoff=1234",
+                                      "--set",
+                                      "arpGate=0.05",
+                                      "--set",
+                                      "revDecay=0.1",
+                                      "--set",
+                                      "env1Release=0.001",
+                                      "--set",
+                                      "osc1UniCount=3",
+                                      "--notes",
+                                      "60",
+                                      "--hold",
+                                      "0.2",
+                                      "--seconds",
+                                      "0.5",
+                                      "--rate",
+                                      "44100",
+                                      "--block",
+                                      "100",
+                                      "--save",
+                                      saved.getFullPathName(),
+                                      "--out",
+                                      out.getFullPathName() });
     ASSERT_EQ (run.exitCode, 0) << run.output;
-    const auto list = lines (run.output);
+    const auto list = linesOf (run.output);
     EXPECT_TRUE (list[list.size() - 1].startsWith ("rendered 0.500 s of audio in ")) << list[list.size() - 1];
     EXPECT_TRUE (list[list.size() - 1].contains (", real-time factor "));
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (out));
-    ASSERT_NE (reader, nullptr);
-    EXPECT_EQ (reader->lengthInSamples, 22050);
-    EXPECT_EQ (reader->numChannels, 2u);
-    EXPECT_EQ (reader->sampleRate, 44100.0);
+    const auto contents = vesk::test::readWav (out);
+    ASSERT_TRUE (contents.has_value());
+    EXPECT_EQ (contents->audio.getNumSamples(), 22050);
+    EXPECT_EQ (contents->audio.getNumChannels(), 2);
+    EXPECT_EQ (contents->sampleRate, 44100.0);
+    EXPECT_EQ (scratch.entries(), (juce::StringArray { "out.wav", "saved.veskpreset" }));
 
     const auto document = juce::XmlDocument::parse (saved);
     ASSERT_NE (document, nullptr);
     EXPECT_EQ (document->getTagName(), "VESK");
     const auto* parameters = document->getChildByName ("PARAMETERS");
     ASSERT_NE (parameters, nullptr);
-    const auto* cutoff = parameters->getChildByAttribute ("id", "flt1Cutoff");
-    ASSERT_NE (cutoff, nullptr);
-    EXPECT_NEAR (cutoff->getDoubleAttribute ("value"), 1234.0, 0.01);
-    out.deleteFile();
-    saved.deleteFile();
+    for (const auto& [id, value] : { std::pair { "flt1Cutoff", 1234.0 }, std::pair { "arpGate", 0.05 },
+                                     std::pair { "revDecay", 0.1 }, std::pair { "osc1UniCount", 3.0 } })
+    {
+        const auto* parameter = parameters->getChildByAttribute ("id", id);
+        ASSERT_NE (parameter, nullptr) << id;
+        EXPECT_NEAR (parameter->getDoubleAttribute ("value"), value, 1.0e-6 * value + 0.01 * (value > 100.0)) << id;
+    }
+}
+
+namespace
+{
+// Peak resident memory of one run of the tool, in kilobytes, with its output thrown away.
+long peakMemoryOfRun (const juce::StringArray& arguments)
+{
+    std::vector<std::string> words { VESK_RENDER_TOOL };
+    for (const auto& argument : arguments)
+        words.push_back (argument.toStdString());
+    std::vector<char*> argv;
+    for (auto& word : words)
+        argv.push_back (word.data());
+    argv.push_back (nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const auto spawned = posix_spawn (&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy (&actions);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    struct rusage usage = {};
+    if (::wait4 (child, &status, 0, &usage) != child || ! WIFEXITED (status) || WEXITSTATUS (status) != 0)
+        return -1;
+    return usage.ru_maxrss;
+}
+} // namespace
+
+TEST (RenderTool, MemoryDoesNotGrowWithTheLengthOfTheRender)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's own memory hides the tool's";
+#endif
+    ScratchFolder scratch;
+    const auto render = [&] (const char* seconds)
+    {
+        return peakMemoryOfRun ({ "--notes", "60,67", "--hold", "0.2", "--seconds", seconds, "--rate", "8000",
+                                  "--block", "32", "--offline", "--out", (scratch / "long.wav").getFullPathName() });
+    };
+    const auto shortRun = render ("10");
+    const auto longRun = render ("600");
+    ASSERT_GT (shortRun, 0);
+    ASSERT_GT (longRun, 0);
+    // Ten minutes held in memory would take 600 s x 8000 Hz x 2 channels x 4 bytes = 37.5 MiB more.
+    EXPECT_LT (longRun - shortRun, 4 * 1024) << "peak " << shortRun << " kB for 10 s, " << longRun << " kB for 600 s";
+    const auto contents = vesk::test::readWav (scratch / "long.wav");
+    ASSERT_TRUE (contents.has_value());
+    EXPECT_EQ (contents->audio.getNumSamples(), 600 * 8000);
+    std::cout << "peak resident memory: " << shortRun << " kB for 10 s, " << longRun << " kB for 600 s\n";
+}
+
+TEST (RenderTool, OfflineRendersOfOneStateMatchWhileEveryCoreIsBusy)
+{
+    ScratchFolder scratch;
+    const auto state = scratch / "state.veskpreset";
+    ASSERT_EQ (runRenderTool ({ "--notes", "60", "--seconds", "0", "--save", state.getFullPathName(), "--out",
+                                (scratch / "unused.wav").getFullPathName() })
+                   .exitCode,
+               0);
+
+    // Busy loops in other processes, one per core, for as long as the two renders take.
+    std::vector<std::unique_ptr<juce::ChildProcess>> load;
+    for (unsigned i = 0; i < std::max (1u, std::thread::hardware_concurrency()); ++i)
+    {
+        load.push_back (std::make_unique<juce::ChildProcess>());
+        ASSERT_TRUE (load.back()->start (juce::StringArray { "/bin/sh", "-c", "while :; do :; done" }, 0));
+    }
+    juce::MemoryBlock renders[2];
+    for (int r = 0; r < 2; ++r)
+    {
+        const auto out = scratch / ("render" + juce::String (r) + ".wav");
+        const auto run =
+            runRenderTool ({ "--state", state.getFullPathName(), "--notes", "48,55,60,64,67,72", "--hold", "0.5",
+                             "--seconds", "1", "--block", "64", "--offline", "--out", out.getFullPathName() });
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_FALSE (run.output.contains ("governor")) << run.output;
+        ASSERT_TRUE (out.loadFileAsData (renders[r]));
+    }
+    for (auto& process : load)
+    {
+        process->kill();
+        process->waitForProcessToFinish (10000);
+    }
+    EXPECT_GT (renders[0].getSize(), 48000u * 8u); // one second of stereo 32-bit samples and a header
+    EXPECT_TRUE (renders[0] == renders[1]);
+}
+
+TEST (RenderTool, RefusesStateFilesThatHungOrOverReadTheReader)
+{
+    ScratchFolder scratch;
+    const auto out = scratch / "out.wav";
+    for (const char* text : { "<K><S><%<?\?>r", "<K><S><%&#x", "\xef\xbb\xbf" })
+    {
+        SCOPED_TRACE (text);
+        const auto state = scratch.write ("hostile.veskpreset", text);
+        const auto run = runRenderTool ({ "--state", state.getFullPathName(), "--notes", "60", "--seconds", "0.1",
+                                          "--out", out.getFullPathName() });
+        EXPECT_EQ (run.exitCode, 2);
+        EXPECT_TRUE (run.output.contains ("vesk-render: cannot use the state file ")) << run.output;
+        EXPECT_FALSE (out.exists());
+    }
 }

@@ -9,9 +9,14 @@
 
 namespace vesk::render
 {
+/** The longest render the tool makes, in seconds of audio (before the release tail of an open end). */
+constexpr double longestSeconds = 3600.0;
+
 struct Options
 {
+    bool help = false;
     bool listParams = false;
+    bool listPresets = false;
     bool init = false;
     juce::String stateFile;
     juce::String presetName;
@@ -20,7 +25,7 @@ struct Options
     std::vector<int> notes;
     int velocity = 100;
     double holdSeconds = 1.0;
-    double seconds = 4.0;
+    std::optional<double> seconds; // none: until the last event, then until the sound has died away
     double rate = 48000.0;
     int block = 512;
     bool offline = false;
@@ -36,5 +41,9 @@ struct ParseResult
 
 ParseResult parseOptions (const juce::StringArray& arguments);
 
+/** The synopsis, shown under a refused command line. */
 juce::String usage();
+
+/** The synopsis and what every option does, for --help. */
+juce::String helpText();
 } // namespace vesk::render
