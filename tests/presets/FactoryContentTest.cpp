@@ -77,7 +77,7 @@ TEST (FactoryContent, BrokenRulesAreReportedWithWhereTheyAre)
     const auto family = copy.getChildFile ("factory-additions/slow-pour.txt");
     family.replaceWithText (family.loadFileAsString().replace (
         "variation: Slow Pour",
-        "variation: Slow Pour\nP noSuchParameter 1\nR 7 aftertouch flt1Cutoff 0.5 curve=0.0 bipolar=0\n-R 2"));
+        "variation: Slow Pour\nP noSuchParameter 1\nR 7 aftertouch flt1Cutoff 0.5 curve=0.0 bipolar=0\n-R 2\n-R 5"));
     const auto bankList = copy.getChildFile ("factory-bank/bank.txt");
     bankList.replaceWithText (bankList.loadFileAsString().replace ("family: lessons.txt\n", ""));
     copy.getChildFile ("factory-bank/stray.txt").replaceWithText ("family: Stray\nvariation: Stray Preset\n");
