@@ -1,7 +1,5 @@
 // vesk-audition: renders factory presets with phrases suited to their types and reports loudness, peaks,
 // spectral distances and macro reach, failing when a preset breaks a limit.
-#include "presets/Catalog.h"
-#include "presets/FactoryBank.h"
 #include "tools/audition/AuditionRun.h"
 
 #include <BinaryData.h>
@@ -11,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <map>
 
 namespace
 {
@@ -104,17 +103,14 @@ int main (int argc, char** argv)
 
     std::vector<vesk::audition::Item> items;
     std::map<juce::String, int> seen;
-    for (const auto* bank : { &main, &additions })
-        for (const auto& entry : *bank)
-        {
-            const auto record = catalog.entries.find (vesk::ui::library::Catalog::keyOf ({}, entry.name));
-            const auto type = record != catalog.entries.end() ? record->second.type : juce::String ("Lead");
-            if ((options->type.isNotEmpty() && type != options->type) ||
-                (! options->only.isEmpty() && ! options->only.contains (entry.name)))
-                continue;
-            if (seen[type]++ % options->stride == 0)
-                items.push_back ({ entry.name, type, entry.element });
-        }
+    for (const auto& item : vesk::audition::factoryItems (main, additions, catalog))
+    {
+        if ((options->type.isNotEmpty() && item.type != options->type) ||
+            (! options->only.isEmpty() && ! options->only.contains (item.name)))
+            continue;
+        if (seen[item.type]++ % options->stride == 0)
+            items.push_back (item);
+    }
 
     const auto start = std::chrono::steady_clock::now();
     auto results = vesk::audition::auditionAll (items, options->threads, options->withMacros);

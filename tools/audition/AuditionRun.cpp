@@ -13,6 +13,20 @@ namespace
 constexpr int macroSlices = 8;
 } // namespace
 
+std::vector<Item> factoryItems (const ui::FactoryBank::Bank& main, const ui::FactoryBank::Bank& additions,
+                                const ui::library::Catalog& catalog)
+{
+    std::vector<Item> items;
+    for (const auto* bank : { &main, &additions })
+        for (const auto& entry : *bank)
+        {
+            const auto record = catalog.entries.find (ui::library::Catalog::keyOf ({}, entry.name));
+            items.push_back (
+                { entry.name, record != catalog.entries.end() ? record->second.type : "Lead", entry.element });
+        }
+    return items;
+}
+
 std::vector<Result> auditionAll (const std::vector<Item>& items, int threads, bool withMacros)
 {
     std::vector<Result> results (items.size());

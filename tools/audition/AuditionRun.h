@@ -1,6 +1,8 @@
 // Auditioning a set of presets: renders in parallel, then the checks every preset of a sound type must pass.
 #pragma once
 
+#include "presets/Catalog.h"
+#include "presets/FactoryBank.h"
 #include "tools/audition/Measures.h"
 #include "tools/audition/Renderer.h"
 
@@ -24,6 +26,11 @@ struct Result
     juce::String nearest;                   // the closest other preset of the same type
     double nearestDistance = 1e9;
 };
+
+/** Every preset of the main bank, then of the additions, with the sound type its catalogue record gives (a preset
+    without one is heard as a lead). */
+std::vector<Item> factoryItems (const ui::FactoryBank::Bank& main, const ui::FactoryBank::Bank& additions,
+                                const ui::library::Catalog& catalog);
 
 /** The limits a preset must keep. */
 struct Limits
