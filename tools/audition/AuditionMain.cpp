@@ -121,7 +121,7 @@ int main (int argc, char** argv)
 
     if (options->listAll)
         for (const auto& r : results)
-            std::printf ("%-6s %-18s %7.1f LUFS  peak %.3f  nearest %5.2f dB %-18s  macros %5.1f %5.1f %5.1f %5.1f\n",
+            std::printf ("%-6s %-18s %7.1f LUFS  peak %.3f  nearest %5.2f dB %-18s  macros %5.2f %5.2f %5.2f %5.2f\n",
                          r.item.type.toRawUTF8(), r.item.name.toRawUTF8(), r.measures.loudnessLufs, r.measures.peak,
                          r.nearestDistance, r.nearest.toRawUTF8(), r.macroMovement[0], r.macroMovement[1],
                          r.macroMovement[2], r.macroMovement[3]);
