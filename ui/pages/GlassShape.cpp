@@ -17,8 +17,9 @@ constexpr std::array<const char*, 9> envelopeNames { "Delay",   "Attack",   "Hol
                                                      "Release", "AttCurve", "DecCurve", "RelCurve" };
 constexpr std::array<const char*, 3> lfoNames { "Shape", "Phase", "Smooth" };
 
-// Points per curved envelope segment, packed towards both ends, where a strong curve runs almost upright.
-constexpr int curvePoints = 128;
+// Points per curved envelope segment, packed towards the end where the curve is steep: its start for a fast
+// (positive) curve, its end for a slow one.
+constexpr int curvePoints = 48;
 
 // Adds one envelope segment from the path's current point (x0, from) to (x1, to), following the engine's own
 // segment law so that the drawing matches what a note plays; a curve of 0 is a straight line.
@@ -31,7 +32,8 @@ void addSegment (juce::Path& path, float x0, float x1, float from, float to, flo
     }
     for (int i = 1; i <= curvePoints; ++i)
     {
-        const auto u = 0.5f - 0.5f * std::cos (juce::MathConstants<float>::pi * (float) i / (float) curvePoints);
+        const auto even = (float) i / (float) curvePoints;
+        const auto u = curve > 0.0f ? even * even : 1.0f - (1.0f - even) * (1.0f - even);
         const auto level = Envelope::shape (u, curve, (double) lengthSeconds);
         path.lineTo (x0 + (x1 - x0) * u, from + (to - from) * level);
     }
