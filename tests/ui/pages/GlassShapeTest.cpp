@@ -195,6 +195,10 @@ TEST_F (ShapeTest, EnvelopeCurvesAgreeWithTheEngineWithinAPixel)
                 engine.push_back (at);
             }
             EXPECT_LE (worst, 1.0f);
+            RecordProperty (("worstPx " + juce::String (c.name) + " env" + juce::String (n))
+                                .replaceCharacter (' ', '_')
+                                .toStdString(),
+                            juce::String (worst, 3).toStdString());
 
             // The painted picture carries the line where the engine's levels fall.
             const auto image = paintComponent (view);
@@ -262,6 +266,8 @@ TEST_F (ShapeTest, LfoWavesAgreeWithTheEngineWithinAPixel)
         }
         EXPECT_GT (compared, 1400);
         EXPECT_LE (worst, 1.0f);
+        RecordProperty ((juce::String ("worstPx ") + c.name).replaceCharacter (' ', '_').toStdString(),
+                        juce::String (worst, 3).toStdString());
         const auto image = paintComponent (view);
         EXPECT_GE (litNeighbourhoods (image, engine), (int) engine.size() * 99 / 100);
     }

@@ -116,7 +116,8 @@ TEST_F (MotionPaint, TheShapeViewGlowsOnItsPathInsideTheGlass)
                                 juce::String (scale));
             // The line is drawn all along the path; the glass's corners stay clear.
             int lit = 0, probes = 0;
-            for (juce::PathFlatteningIterator it (view.shapePath()); it.next(); ++probes)
+            const auto path = view.shapePath(); // the iterator only refers to it
+            for (juce::PathFlatteningIterator it (path); it.next(); ++probes)
             {
                 auto alpha = 0;
                 for (int dy = -1; dy <= 1; ++dy)
@@ -125,9 +126,9 @@ TEST_F (MotionPaint, TheShapeViewGlowsOnItsPathInsideTheGlass)
                                                      .getPixelAt (juce::roundToInt (it.x1 * scale) + dx,
                                                                   juce::roundToInt (it.y1 * scale) + dy)
                                                      .getAlpha());
-                lit += alpha > 160 ? 1 : 0;
+                lit += alpha > 100 ? 1 : 0;
             }
-            EXPECT_GE (lit * 100, probes * 97);
+            EXPECT_EQ (lit, probes);
             EXPECT_EQ (image.getPixelAt (2, 2).getAlpha(), 0);
             // The baseline under the plot box.
             const auto base = image.getPixelAt (juce::roundToInt (264.0f * scale),
