@@ -203,6 +203,16 @@ int main (int argc, char* argv[])
             return refuse ("the instrument made no editor");
         editor->setSize (options.width, juce::roundToInt (options.width * 860.0 / 1280.0));
         editor->setPage (options.page);
+        // The view words choose the view, as a click on them would, so the picture shows the right word lit.
+        auto* viewWords = options.page == 1   ? &editor->voicePage.tabs
+                          : options.page == 7 ? &editor->motionPage.viewTabs
+                                              : nullptr;
+// X11 names a key event KeyPress.
+#pragma push_macro("KeyPress")
+#undef KeyPress
+        for (int step = 0; viewWords != nullptr && step < options.view; ++step)
+            viewWords->keyPressed (juce::KeyPress (juce::KeyPress::rightKey));
+#pragma pop_macro("KeyPress")
         if (options.library)
             editor->openBrowser();
 

@@ -18,7 +18,8 @@ std::optional<int> wholeNumber (const juce::String& text)
 
 juce::String usage()
 {
-    return "usage: vesk-snapshot [--state FILE | --preset NAME] [--page NAME] [--library] [--width W] [--scale S]\n"
+    return "usage: vesk-snapshot [--state FILE | --preset NAME] [--page NAME] [--view N] [--library] [--width W] "
+           "[--scale S]\n"
            "                     [--no-art] [--notes N,N,...] --out FILE.png";
 }
 
@@ -30,7 +31,8 @@ ParseResult parseOptions (const juce::StringArray& arguments)
     {
         const auto& option = arguments[i];
         const auto takesValue = option == "--state" || option == "--preset" || option == "--page" ||
-                                option == "--width" || option == "--scale" || option == "--notes" || option == "--out";
+                                option == "--view" || option == "--width" || option == "--scale" ||
+                                option == "--notes" || option == "--out";
         if (takesValue && i + 1 >= arguments.size())
             return refuse (option + " needs a value");
         const auto value = takesValue ? arguments[++i] : juce::String();
@@ -50,6 +52,13 @@ ParseResult parseOptions (const juce::StringArray& arguments)
                                "\" (Play, Voice, Source, Filter, Drive, Effects, "
                                "Output, Motion)");
             options.page = found;
+        }
+        else if (option == "--view")
+        {
+            const auto view = wholeNumber (value);
+            if (! view || *view > 2)
+                return refuse ("--view takes the page's view number from 0 to 2, got " + value);
+            options.view = *view;
         }
         else if (option == "--library")
             options.library = true;
