@@ -230,6 +230,62 @@ juce::Image assembleFrameParts (const juce::File& dir)
     addLight (picture, mask, { 20, 220, 980, 84 }, juce::Colour (0xffe8402c), 1.0f);
     return picture;
 }
+// The Play page's pieces at 1x on the chassis: the lens in the middle, a hero macro knob in each corner, the
+// keys with a chord held, the macro row's knobs are hidden on that page. Not the editor: a check that the
+// pieces belong together.
+juce::Image assembleWindow (const juce::File& dir)
+{
+    juce::Image window (juce::Image::ARGB, 1280, 860, true);
+    const auto at1x = [&dir] (const juce::String& name, int w, int h)
+    { return load (dir, name).rescaled (w, h, juce::Graphics::highResamplingQuality); };
+    {
+        juce::Graphics g (window);
+        g.drawImageAt (at1x ("chassis_static", 1280, 860), 0, 0);
+        g.drawImageAt (at1x ("lens_static", 528, 528), 376, 144);
+        g.drawImageAt (at1x ("lens_reflect", 528, 528), 376, 144);
+        const juce::Point<int> corners[] = { { 128, 220 }, { 1008, 220 }, { 128, 454 }, { 1008, 454 } };
+        const float values[] = { 0.25f, 0.6f, 0.0f, 1.0f };
+        for (int i = 0; i < 4; ++i)
+        {
+            g.drawImageAt (at1x ("groove_144", 144, 144), corners[i].x, corners[i].y);
+            const auto frame = (int) std::lround (values[i] * 95);
+            const auto name = "knob_hero_" + juce::String (frame).paddedLeft ('0', 3);
+            g.drawImageAt (at1x (name, 126, 126), corners[i].x + 9, corners[i].y + 9);
+        }
+        const int pitchClassOfWhite[] = { 0, 2, 4, 5, 7, 9, 11 };
+        for (int i = 0; i < 36; ++i)
+        {
+            const auto pc = pitchClassOfWhite[i % 7];
+            const juce::String shape = i == 35               ? "topc"
+                                       : pc == 0 || pc == 5  ? "cf"
+                                       : pc == 4 || pc == 11 ? "eb"
+                                                             : "dga";
+            g.drawImageAt (at1x ("key_white_" + shape + "_up", 28, 112), 136 + 28 * i, 732);
+        }
+        for (int i = 0; i < 35; ++i)
+            if (const auto pc = pitchClassOfWhite[i % 7]; pc != 4 && pc != 11)
+                g.drawImageAt (at1x ("key_black_up", 16, 68), 136 + 28 * (i + 1) - 8, 732);
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+        const juce::Point<int> corners[] = { { 128, 220 }, { 1008, 220 }, { 128, 454 }, { 1008, 454 } };
+        const float values[] = { 0.25f, 0.6f, 0.0f, 1.0f };
+        const auto frame = juce::String ((int) std::lround (values[i] * 95)).paddedLeft ('0', 3);
+        addLight (window, load (dir, "knob_hero_lensidle_" + frame), { corners[i].x + 9, corners[i].y + 9, 126, 126 },
+                  juce::Colours::white, 1 - 0.7f * values[i]);
+        addLight (window, load (dir, "knob_hero_lens_" + frame), { corners[i].x + 9, corners[i].y + 9, 126, 126 },
+                  juce::Colours::white, 0.7f * values[i]);
+    }
+    for (const auto white : { 14, 16, 18 }) // C4, E4, G4
+        addLight (window,
+                  load (dir, "key_glow_white_" +
+                                 juce::String (white == 14   ? "cf"
+                                               : white == 16 ? "eb"
+                                                             : "dga") +
+                                 "_up"),
+                  { 136 + 28 * white, 732, 28, 112 }, juce::Colour (0xffe8402c), 0.8f * 2.6f);
+    return window;
+}
 } // namespace
 
 void writeContactSheets (const Catalogue& catalogue, const juce::File& artDir, const juce::File& sheetDir)
@@ -268,6 +324,10 @@ void writeContactSheets (const Catalogue& catalogue, const juce::File& artDir, c
         juce::Array<juce::Image> images;
         images.add (assembleKeys (artDir));
         writeSheet (sheetDir.getChildFile ("assembled_keys.png"), images, { "E, G, C and F# held" },
+                    images[0].getWidth());
+        images.set (0, assembleWindow (artDir));
+        writeSheet (sheetDir.getChildFile ("assembled_window.png"), images,
+                    { "the Play page's pieces at 1x: chassis, lens, hero macros, keys with C E G lit" },
                     images[0].getWidth());
         images.set (0, assembleFrameParts (artDir));
         writeSheet (sheetDir.getChildFile ("assembled_frame_parts.png"), images,

@@ -322,6 +322,8 @@ void HeatMeter::paint (juce::Graphics& g)
     }
     else
     {
+        // The plain housing shows no levels; it counts as drawn for them, so ticks stop asking for it.
+        drawn = positions();
         const auto housingRect = design::local (config.meter, bounds, scale).toFloat();
         const float corner = 4.0f * scale;
         g.setColour (theme::calvarin);
