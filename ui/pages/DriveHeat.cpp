@@ -108,17 +108,17 @@ void DrivePage::stepHeat (float elapsedMs)
     // Steps of 0.05, full at 18 dB of drive gain.
     drive.setHeatGlow (juce::jlimit (0.0f, 1.0f, std::round (glow) / 20.0f));
 
-    readoutClockMs += elapsedMs;
+    readoutClock += elapsedMs;
     const auto moved = [] (float a, float b) { return std::abs (a - b) >= 0.05f; };
     if (mode != shownMode || readoutChanged ||
-        (readoutClockMs >= 120.0f && (moved (gain, shownGain) || moved (in, shownIn) || moved (out, shownOut))))
+        (readoutClock >= 120.0f && (moved (gain, shownGain) || moved (in, shownIn) || moved (out, shownOut))))
     {
         shownMode = mode;
         shownGain = gain;
         shownIn = in;
         shownOut = out;
         readoutChanged = false;
-        readoutClockMs = 0.0f;
+        readoutClock = 0.0f;
         repaint (local ({ 1176, 406, 80, 66 }));
     }
 }

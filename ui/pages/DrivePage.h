@@ -66,7 +66,7 @@ public:
     int shownMode = 0;
     float shownGain = 0.0f, shownIn = -120.0f, shownOut = -120.0f;
     bool readoutChanged = true;
-    float readoutClockMs = 0.0f;
+    float readoutClock = 0.0f;
     int estimateRuns = 0; // how often the probe ran, for tests and benchmarks
 
     // The four rows of the readout beside the meter, in design pixels.

@@ -258,10 +258,10 @@ bool OutputPage::tick (float elapsedMs)
     for (auto* control : animated)
         control->tick (elapsedMs);
     // The clock keeps running on the other views, so a return to the Output view polls at once.
-    governorClockMs += elapsedMs;
-    if (view == 0 && governorClockMs > 300.0f)
+    governorClock += elapsedMs;
+    if (view == 0 && governorClock > 300.0f)
     {
-        governorClockMs = 0.0f;
+        governorClock = 0.0f;
         const auto level = processor.engine.governorLevel.load();
         if (level != governorLevel)
         {

@@ -64,7 +64,7 @@ public:
     std::vector<obj::KnobA*> knobs;
     int view = 0;
     int governorLevel = 0;
-    float governorClockMs = 0.0f;
+    float governorClock = 0.0f;
 
 private:
     void build();

@@ -419,12 +419,21 @@ TEST_F (EffectsPageTest, CompressorModeDelaySyncOlderSaturationAndDcCaption)
     EXPECT_TRUE (knob (page, "dlyTimeL").isVisible());
     EXPECT_FALSE (knob (page, "dlyDivL").isVisible());
 
-    // An older sound's saturation mix: inactive, with a note, until a load removes the flag.
-    p.parameterTree.state.setProperty ("satMixLegacy", true, nullptr);
+    // An older sound's saturation mix: inactive, with a note, until a later state no longer carries the flag.
+    const auto restore = [&p] (const char* document)
+    {
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (document), block);
+        p.setStateInformation (block.getData(), (int) block.getSize());
+    };
+    restore (
+        R"(<VESK stateVersion="4"><PARAMETERS satMixLegacy="1"><PARAM id="fxSatOn" value="1"/></PARAMETERS></VESK>)");
+    ASSERT_TRUE (p.engine.satMixLegacy.load());
     page.refreshStates();
     EXPECT_TRUE (knob (page, "satMix").dimmed);
     EXPECT_TRUE (noteShown (2, "Not used by this older sound"));
-    p.parameterTree.state.removeProperty ("satMixLegacy", nullptr);
+    restore (R"(<VESK stateVersion="4"><PARAMETERS><PARAM id="fxSatOn" value="1"/></PARAMETERS></VESK>)");
+    ASSERT_FALSE (p.engine.satMixLegacy.load());
     page.refreshStates();
     EXPECT_FALSE (knob (page, "satMix").dimmed);
     EXPECT_FALSE (noteShown (2, "Not used by this older sound"));
