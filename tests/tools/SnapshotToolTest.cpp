@@ -23,6 +23,8 @@ TEST (SnapshotOptions, RefusesWhatItCannotUse)
         { { "--state", "a", "--preset", "b", "--out", "a.png" }, "--state and --preset cannot be used together" },
         { { "--frobnicate", "--out", "a.png" }, "unknown option --frobnicate" },
         { { "--out" }, "--out needs a value" },
+        { { "--view", "9", "--out", "a.png" }, "--view takes a view number from 0 to 8" },
+        { { "--view", "-1", "--out", "a.png" }, "--view takes a view number from 0 to 8" },
     };
     for (const auto& [arguments, error] : cases)
     {
@@ -31,11 +33,11 @@ TEST (SnapshotOptions, RefusesWhatItCannotUse)
         ASSERT_FALSE (parsed.options.has_value());
         EXPECT_TRUE (parsed.error.startsWith (error)) << parsed.error;
     }
-    const auto parsed = vesk::snapshot::parseOptions ({ "--page", "effects", "--view", "2", "--library", "--width",
+    const auto parsed = vesk::snapshot::parseOptions ({ "--page", "effects", "--view", "6", "--library", "--width",
                                                         "1600", "--scale", "2", "--notes", "60,64", "--out", "x.png" });
     ASSERT_TRUE (parsed.options.has_value());
     EXPECT_EQ (parsed.options->page, 5);
-    EXPECT_EQ (parsed.options->view, 2);
+    EXPECT_EQ (parsed.options->view, 6);
     EXPECT_TRUE (parsed.options->library);
     EXPECT_EQ (parsed.options->width, 1600);
     EXPECT_EQ (parsed.options->scale, 2.0f);

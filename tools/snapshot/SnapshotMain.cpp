@@ -6,12 +6,15 @@
 #include "processor/VeskAudioProcessor.h"
 #include "tools/snapshot/SnapshotOptions.h"
 #include "ui/art/Store.h"
+#include "ui/controls/WordTabs.h"
 #include "ui/editor/Type.h"
 #include "ui/editor/VeskAudioProcessorEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <X11/Xlib.h>
+// X names an event type KeyPress; the framework's key class goes by the same name.
+#undef KeyPress
 
 #include <atomic>
 #include <chrono>
@@ -72,6 +75,29 @@ bool prepareDisplay()
         XInternAtom (display, name, False);
     XSync (display, False);
     return true;
+}
+
+// Steps the current page's view words (or its effect words) to the view, as the arrow keys do; a page without
+// words keeps its one view.
+void chooseView (juce::Component& editor, int view)
+{
+    std::function<juce::Component*(juce::Component&)> findWords = [&findWords] (juce::Component& c) -> juce::Component*
+    {
+        for (auto* child : c.getChildren())
+        {
+            if (! child->isVisible())
+                continue;
+            if (dynamic_cast<vesk::ui::obj::WordTabs*> (child) != nullptr ||
+                dynamic_cast<vesk::ui::obj::EffectWords*> (child) != nullptr)
+                return child;
+            if (auto* found = findWords (*child))
+                return found;
+        }
+        return nullptr;
+    };
+    if (auto* words = findWords (editor))
+        for (int i = 0; i < view; ++i)
+            words->keyPressed (juce::KeyPress (juce::KeyPress::rightKey));
 }
 
 // Renders blocks at about the speed of real time, so the editor sees voices and levels as a host would make them.
@@ -203,16 +229,8 @@ int main (int argc, char* argv[])
             return refuse ("the instrument made no editor");
         editor->setSize (options.width, juce::roundToInt (options.width * 860.0 / 1280.0));
         editor->setPage (options.page);
-        // The view words choose the view, as a click on them would, so the picture shows the right word lit.
-        auto* viewWords = options.page == 1   ? &editor->voicePage.tabs
-                          : options.page == 7 ? &editor->motionPage.viewTabs
-                                              : nullptr;
-// X11 names a key event KeyPress.
-#pragma push_macro("KeyPress")
-#undef KeyPress
-        for (int step = 0; viewWords != nullptr && step < options.view; ++step)
-            viewWords->keyPressed (juce::KeyPress (juce::KeyPress::rightKey));
-#pragma pop_macro("KeyPress")
+        if (options.view > 0)
+            chooseView (*editor, options.view);
         if (options.library)
             editor->openBrowser();
 

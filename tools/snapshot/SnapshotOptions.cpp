@@ -18,9 +18,8 @@ std::optional<int> wholeNumber (const juce::String& text)
 
 juce::String usage()
 {
-    return "usage: vesk-snapshot [--state FILE | --preset NAME] [--page NAME] [--view N] [--library] [--width W] "
-           "[--scale S]\n"
-           "                     [--no-art] [--notes N,N,...] --out FILE.png";
+    return "usage: vesk-snapshot [--state FILE | --preset NAME] [--page NAME] [--view N] [--library] [--width W]\n"
+           "                     [--scale S] [--no-art] [--notes N,N,...] --out FILE.png";
 }
 
 ParseResult parseOptions (const juce::StringArray& arguments)
@@ -56,8 +55,8 @@ ParseResult parseOptions (const juce::StringArray& arguments)
         else if (option == "--view")
         {
             const auto view = wholeNumber (value);
-            if (! view || *view > 2)
-                return refuse ("--view takes the page's view number from 0 to 2, got " + value);
+            if (! view || *view > 8)
+                return refuse ("--view takes a view number from 0 to 8, got " + value);
             options.view = *view;
         }
         else if (option == "--library")

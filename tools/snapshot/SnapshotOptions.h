@@ -17,7 +17,7 @@ struct Options
     juce::String stateFile;
     juce::String presetName;
     int page = 0; // 0..7 in the editor's page order
-    int view = 0; // the page's view, for the pages that have several
+    int view = 0; // the page's view (or effect panel), chosen with its words; 0..8
     bool library = false;
     int width = 1280;
     float scale = 1.0f;
