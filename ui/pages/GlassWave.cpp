@@ -5,6 +5,7 @@
 #include "sources/WavetableFactory.h"
 #include "ui/editor/Theme.h"
 #include "ui/editor/Type.h"
+#include "ui/frame/Chassis.h"
 
 #include <cmath>
 
@@ -101,6 +102,7 @@ void GlassWave::updateCurve()
     if (! dirty)
         return;
     dirty = false;
+    ++curveVersion;
     if (juce::roundToInt (param ("Engine")) == 1)
     {
         const auto shape = param ("AnaShape");
@@ -135,9 +137,54 @@ GlassWave::Geometry GlassWave::geometry() const
     return { s, cx, cy, r, { cx - 0.82f * r, cy - 0.4f * r, 1.64f * r, 0.8f * r } };
 }
 
+bool GlassWave::Look::operator== (const Look& other) const
+{
+    return width == other.width && height == other.height && pixelScale == other.pixelScale && engine == other.engine &&
+           on == other.on && start == other.start && storeRevision == other.storeRevision &&
+           curveVersion == other.curveVersion;
+}
+
 void GlassWave::paint (juce::Graphics& g)
 {
     updateCurve();
+    if (getWidth() <= 0 || getHeight() <= 0)
+        return;
+    Look look;
+    look.width = getWidth();
+    look.height = getHeight();
+    look.pixelScale = frame::chassis::physicalScale (g);
+    look.engine = juce::roundToInt (param ("Engine"));
+    look.on = param ("On") > 0.5f;
+    look.start = look.engine == 2 ? param ("SmpStart") : 0.0f;
+    look.storeRevision = look.engine == 2 ? processor.engine.sampleStore.revision() : 0;
+    look.curveVersion = curveVersion;
+    const auto ps = look.pixelScale;
+    if (! picture.isValid() || ! (look == pictured))
+    {
+        picture = juce::Image (juce::Image::ARGB, juce::roundToInt ((float) look.width * ps),
+                               juce::roundToInt ((float) look.height * ps), true);
+        juce::Graphics layer (picture);
+        layer.addTransform (juce::AffineTransform::scale (ps));
+        paintLayer (layer);
+        pictured = look;
+    }
+    // Only the band the trace, its marker and its name occupy holds paint.
+    const auto at = geometry();
+    const auto band = at.trace.expanded (8.0f * at.s, 8.0f * at.s)
+                          .withBottom (at.trace.getBottom() + 30.0f * at.s)
+                          .getSmallestIntegerContainer()
+                          .getIntersection (getLocalBounds());
+    const auto source = (band.toFloat() * ps).getSmallestIntegerContainer().getIntersection (picture.getBounds());
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.reduceClipRegion (band);
+    g.drawImageTransformed (
+        picture.getClippedImage (source),
+        juce::AffineTransform::translation ((float) source.getX(), (float) source.getY()).scaled (1.0f / ps));
+}
+
+void GlassWave::paintLayer (juce::Graphics& g)
+{
     const auto at = geometry();
     const juce::Graphics::ScopedSaveState saved (g);
     juce::Path glass;

@@ -53,7 +53,26 @@ public:
     Geometry geometry() const;
 
 private:
+    // The lens repaints every frame while it moves; the drawing changes far less often, so it is kept as a
+    // picture at the context's pixel density and drawn again until something it shows changes.
+    struct Look
+    {
+        int width = 0, height = 0;
+        float pixelScale = 0.0f;
+        int engine = -1;
+        bool on = false;
+        float start = -1.0f;
+        std::uint32_t storeRevision = 0;
+        std::uint64_t curveVersion = 0;
+        bool operator== (const Look& other) const;
+    };
+
+    void paintLayer (juce::Graphics& g);
     void paintSample (juce::Graphics& g, const Geometry& at);
+
+    juce::Image picture;
+    Look pictured;
+    std::uint64_t curveVersion = 0;
 
     JUCE_DECLARE_NON_COPYABLE (GlassWave)
 };
