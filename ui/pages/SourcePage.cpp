@@ -384,7 +384,9 @@ void SourcePage::ActWord::mouseExit (const juce::MouseEvent&)
 
 void SourcePage::ActWord::mouseUp (const juce::MouseEvent& e)
 {
-    if (e.mods.isPopupMenu() || ! getLocalBounds().contains (e.getPosition()) || ! controlReady (*this))
+    // A right click, or one with Control held, asks for a menu, not the word's action.
+    const auto menuClick = e.mods.isPopupMenu() || e.mods.isRightButtonDown() || e.mods.isCtrlDown();
+    if (menuClick || ! getLocalBounds().contains (e.getPosition()) || ! controlReady (*this))
         return;
     if (onClick)
         onClick();

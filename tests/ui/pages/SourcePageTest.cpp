@@ -385,3 +385,45 @@ TEST_F (SourcePageTest, PicturesOfEveryViewWhenAsked)
     page.loadSample (bad);
     write ("source-refused");
 }
+
+TEST_F (SourcePageTest, WordsActOnAPlainReleaseInsideThem)
+{
+    SourceRig rig;
+    auto* word = dynamic_cast<SourcePage::ActWord*> (rig.page.oscs[0].parts[5].control.get());
+    ASSERT_NE (word, nullptr);
+    EXPECT_EQ (word->text, "Load");
+    int clicks = 0;
+    word->onClick = [&clicks] { ++clicks; };
+    word->setVisible (true);
+    const auto release = [word] (juce::Point<float> at, int mods)
+    {
+        word->mouseUp (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at,
+                                         juce::ModifierKeys (mods), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, word, word,
+                                         juce::Time (2000), at, juce::Time (1000), 1, false));
+    };
+    const auto inside = word->getLocalBounds().getCentre().toFloat();
+    struct Case
+    {
+        const char* name;
+        juce::Point<float> at;
+        int mods;
+        bool clicks;
+    };
+    const Case cases[] = {
+        { "plain release", inside, 0, true },
+        { "outside", inside + juce::Point<float> (500.0f, 0.0f), 0, false },
+        { "right button", inside, juce::ModifierKeys::rightButtonModifier, false },
+        { "control held", inside, juce::ModifierKeys::ctrlModifier, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto before = clicks;
+        release (c.at, c.mods);
+        EXPECT_EQ (clicks, before + (c.clicks ? 1 : 0));
+    }
+    // A disabled page takes no clicks.
+    rig.page.setEnabled (false);
+    release (inside, 0);
+    EXPECT_EQ (clicks, 1);
+}
