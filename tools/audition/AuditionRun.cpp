@@ -1,0 +1,125 @@
+// Auditioning a set of presets: parallel renders, nearest neighbours per type and the limits.
+#include "tools/audition/AuditionRun.h"
+
+#include <algorithm>
+#include <map>
+#include <thread>
+
+namespace vesk::audition
+{
+std::vector<Result> auditionAll (const std::vector<Item>& items, int threads, bool withMacros)
+{
+    std::vector<Result> results (items.size());
+    // Thread t takes every presets t, t + threads, ... in order, and a preset's takes run in a fixed order, so
+    // the results depend only on the list and the thread count (free-running oscillator phases carry over from
+    // one take to the next on a thread).
+    const auto shares = (size_t) std::max (1, threads);
+    const auto work = [&] (size_t share)
+    {
+        Renderer renderer;
+        for (auto i = share; i < items.size(); i += shares)
+        {
+            auto& result = results[i];
+            const auto& preset = *items[i].element;
+            result.item = items[i];
+            result.measures = measure (renderer.render (preset, phraseFor (items[i].type, preset)));
+            if (! withMacros)
+                continue;
+            const auto phrase = shortPhrase (items[i].type, preset);
+            Take take;
+            take.isDry = true;
+            take.isFresh = false;
+            const auto still = measure (renderer.render (preset, phrase, take));
+            for (size_t n = 0; n < 4; ++n)
+            {
+                take.macros = {};
+                take.macros[n] = 1.0f;
+                const auto moved = measure (renderer.render (preset, phrase, take));
+                result.macroDistance[n] = spectralDistance (still.spectrum, moved.spectrum);
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    for (size_t share = 1; share < shares; ++share)
+        pool.emplace_back (work, share);
+    work (0);
+    for (auto& thread : pool)
+        thread.join();
+    return results;
+}
+
+std::vector<TypeSummary> summarise (std::vector<Result>& results)
+{
+    std::map<juce::String, std::vector<Result*>> byType;
+    for (auto& result : results)
+        byType[result.item.type].push_back (&result);
+    std::vector<TypeSummary> summaries;
+    for (auto& [type, members] : byType)
+    {
+        TypeSummary summary;
+        summary.type = type;
+        summary.count = (int) members.size();
+        std::vector<double> loudness;
+        for (auto* member : members)
+            loudness.push_back (member->measures.loudnessLufs);
+        std::sort (loudness.begin(), loudness.end());
+        const auto middle = loudness.size() / 2;
+        summary.medianLufs =
+            loudness.size() % 2 == 1 ? loudness[middle] : 0.5 * (loudness[middle - 1] + loudness[middle]);
+        summary.minLufs = loudness.front();
+        summary.maxLufs = loudness.back();
+        for (size_t i = 0; i < members.size(); ++i)
+            for (size_t j = i + 1; j < members.size(); ++j)
+            {
+                const auto d = spectralDistance (members[i]->measures.spectrum, members[j]->measures.spectrum);
+                for (auto [a, b] : { std::pair { members[i], members[j] }, std::pair { members[j], members[i] } })
+                    if (d < a->nearestDistance)
+                    {
+                        a->nearestDistance = d;
+                        a->nearest = b->item.name;
+                    }
+                if (d < summary.smallestDistance)
+                {
+                    summary.smallestDistance = d;
+                    summary.closestPair = members[i]->item.name + " / " + members[j]->item.name;
+                }
+            }
+        summaries.push_back (summary);
+    }
+    return summaries;
+}
+
+juce::StringArray failures (const std::vector<Result>& results, const std::vector<TypeSummary>& summaries,
+                            const Limits& limits, bool withMacros)
+{
+    juce::StringArray problems;
+    for (const auto& result : results)
+    {
+        const auto& m = result.measures;
+        const auto where = result.item.type + " " + result.item.name + ": ";
+        if (! m.isFinite)
+        {
+            problems.add (where + "the render holds a sample that is not finite");
+            continue;
+        }
+        if (m.loudnessLufs < limits.silentBelowLufs)
+            problems.add (where + "silent (" + juce::String (m.loudnessLufs, 1) + " LUFS)");
+        if (m.peak >= limits.peakCeiling)
+            problems.add (where + "peaks at " + juce::String (m.peak, 3) + ", past full scale");
+        for (const auto& summary : summaries)
+            if (summary.type == result.item.type &&
+                std::abs (m.loudnessLufs - summary.medianLufs) > limits.loudnessWindowDb)
+                problems.add (where + juce::String (m.loudnessLufs, 1) + " LUFS, outside " +
+                              juce::String (summary.medianLufs, 1) + " +/- " +
+                              juce::String (limits.loudnessWindowDb, 1));
+        if (result.nearestDistance < limits.minDistanceDb)
+            problems.add (where + "only " + juce::String (result.nearestDistance, 2) + " dB from " + result.nearest);
+        if (withMacros)
+            for (size_t n = 0; n < 4; ++n)
+                if (result.macroDistance[n] < limits.minMacroDistanceDb)
+                    problems.add (where + "macro " + juce::String ((int) n + 1) + " moves the sound only " +
+                                  juce::String (result.macroDistance[n], 2) + " dB");
+    }
+    return problems;
+}
+} // namespace vesk::audition
