@@ -1,0 +1,300 @@
+// Key bed art: glow from the voice records, and painting the keys through two cached images.
+#include "ui/frame/KeyBedArt.h"
+
+#include "ui/art/ArtDrawing.h"
+#include "ui/editor/Theme.h"
+#include "ui/editor/Type.h"
+#include "ui/frame/Chassis.h"
+
+#include <cmath>
+
+namespace vesk::ui::keys
+{
+namespace
+{
+constexpr float glowFloor = 0.002f;
+constexpr float staleLimitMs = 400.0f;
+constexpr float sweepMsTotal = 400.0f;
+constexpr float sweepPeak = 0.12f;
+constexpr float riseMs = 25.0f, fallMs = 90.0f;
+
+int indexOf (int note) { return note - KeyBedArt::lowestNote; }
+
+// A rectangle in image pixels: left and top rounded down, right and bottom up.
+juce::Rectangle<int> toPixels (juce::Rectangle<float> r, float ps)
+{
+    const int left = (int) std::floor (r.getX() * ps);
+    const int top = (int) std::floor (r.getY() * ps);
+    return juce::Rectangle<int>::leftTopRightBottom (left, top, (int) std::ceil (r.getRight() * ps),
+                                                     (int) std::ceil (r.getBottom() * ps));
+}
+} // namespace
+
+KeyBedArt::KeyBedArt() { tiles.reserve (64); }
+
+bool KeyBedArt::available()
+{
+    auto& store = *art::Store::getInstance();
+    return store.has ("key_white_cf_up") && store.has ("key_black_up");
+}
+
+bool KeyBedArt::isBlack (int note)
+{
+    const int pitchClass = ((note % 12) + 12) % 12;
+    return pitchClass == 1 || pitchClass == 3 || pitchClass == 6 || pitchClass == 8 || pitchClass == 10;
+}
+
+juce::String KeyBedArt::whiteShape (int note)
+{
+    if (note == highestNote)
+        return "topc";
+    switch (note % 12)
+    {
+    case 0:
+    case 5:
+        return "cf";
+    case 4:
+    case 11:
+        return "eb";
+    default:
+        return "dga";
+    }
+}
+
+bool KeyBedArt::advance (float dt, const juce::MidiKeyboardState& state)
+{
+    std::array<float, keyCount> target {};
+    tiles.clear();
+    if (voiceRecords != nullptr)
+    {
+        const auto& record = voiceRecords->read();
+        bool use = true;
+        if (record.sequence == lastSequence)
+        {
+            staleMs += dt;
+            // The engine stopped publishing (the host stopped processing): let the glows fade.
+            use = staleMs < staleLimitMs;
+        }
+        else
+        {
+            lastSequence = record.sequence;
+            staleMs = 0.0f;
+        }
+        for (const auto& voice : record.voices)
+        {
+            if (! use || voice.active == 0 || ! (voice.level > glowFloor))
+                continue;
+            const float level = std::sqrt (std::min (1.0f, voice.level));
+            const float brightness = voice.driveChangeDb < 0.0f
+                                         ? 0.65f * level
+                                         : (0.65f + 0.35f * std::min (1.0f, voice.driveChangeDb / 18.0f)) * level;
+            const float note = (float) voice.displayNote;
+            auto& noteTarget =
+                target[(size_t) indexOf (juce::jlimit (lowestNote, highestNote, (int) voice.displayNote))];
+            const bool gliding =
+                std::abs (voice.originPitch - note) > 0.05f && std::abs (voice.originPitch - voice.pitch) > 0.02f;
+            if (gliding)
+            {
+                const float progress =
+                    juce::jlimit (0.0f, 1.0f, 1.0f - (voice.pitch - note) / (voice.originPitch - note));
+                noteTarget = std::max (noteTarget, brightness * progress);
+                const int from = (int) std::nearbyint (voice.originPitch);
+                if (from >= lowestNote && from <= highestNote)
+                {
+                    auto& fromTarget = target[(size_t) indexOf (from)];
+                    fromTarget = std::max (fromTarget, brightness * (1.0f - progress));
+                }
+            }
+            else
+            {
+                noteTarget = std::max (noteTarget, brightness);
+            }
+            tiles.push_back ({ juce::jlimit (35.5f, 96.5f, voice.pitch), brightness });
+        }
+    }
+
+    bool changed = false;
+    float newSweep = 0.0f;
+    if (sweepMs < sweepMsTotal)
+    {
+        sweepMs += dt;
+        newSweep = std::max (0.0f, std::sin (juce::MathConstants<float>::pi * std::min (1.0f, sweepMs / sweepMsTotal)) *
+                                       sweepPeak);
+    }
+    if (std::abs (newSweep - sweepLevel) > glowFloor)
+        changed = true;
+    sweepLevel = newSweep;
+
+    for (int i = 0; i < keyCount; ++i)
+    {
+        const auto k = (size_t) i;
+        const float old = glow[k];
+        const float tau = target[k] > old ? riseMs : fallMs;
+        float next = old + (target[k] - old) * (1.0f - std::exp (-dt / tau));
+        if (next < glowFloor && target[k] <= 0.0f)
+            next = 0.0f;
+        glow[k] = next;
+        const bool down = state.isNoteOnForChannels (0xffff, lowestNote + i);
+        if (down != keyDown[k])
+        {
+            keyDown[k] = down;
+            baseDirty = true;
+            changed = true;
+        }
+        else if (std::abs (next - old) > glowFloor)
+        {
+            changed = true;
+        }
+    }
+
+    float signature = 0.0f;
+    for (const auto& tile : tiles)
+        signature += tile.pitch * 13.0f + tile.level * 997.0f;
+    if (std::abs (signature - tileSignature) > 0.05f)
+    {
+        tileSignature = signature;
+        changed = true;
+    }
+    if (changed)
+        compositeDirty = true;
+    return changed;
+}
+
+void KeyBedArt::addRect (juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, float amount)
+{
+    area = area.getIntersection (image.getBounds());
+    if (area.isEmpty() || ! image.isValid())
+        return;
+    const auto& store = *art::Store::getInstance();
+    const float add[3] = { store.srgbToLinear[colour.getRed()] * amount, store.srgbToLinear[colour.getGreen()] * amount,
+                           store.srgbToLinear[colour.getBlue()] * amount };
+    const auto toSrgb = [&] (juce::uint8 channel, float extra)
+    {
+        const float sum = store.srgbToLinear[channel] + extra;
+        return store.linearToSrgb[(size_t) std::min (4095, std::max (0, (int) (sum * 4095.0f + 0.5f)))];
+    };
+    juce::Image::BitmapData pixels (image, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                                    juce::Image::BitmapData::readWrite);
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
+        {
+            const auto c = pixels.getPixelColour (x, y); // unpremultiplied
+            pixels.setPixelColour (x, y,
+                                   juce::Colour (toSrgb (c.getRed(), add[0]), toSrgb (c.getGreen(), add[1]),
+                                                 toSrgb (c.getBlue(), add[2]), (juce::uint8) 255));
+        }
+}
+
+void KeyBedArt::paint (juce::Graphics& g, juce::Component& bed, juce::Rectangle<int> keys, juce::Rectangle<int> rail,
+                       const KeyRect& keyRect, const PitchX& pitchX, float s, std::optional<Mark> mark, int lowestTyped,
+                       int highestTyped, juce::Rectangle<int> strip)
+{
+    const float ps = frame::chassis::physicalScale (g);
+    const int width = std::max (1, (int) std::ceil ((float) bed.getWidth() * ps));
+    const int height = std::max (1, (int) std::ceil ((float) bed.getHeight() * ps));
+    const auto stateOf = [this] (int note) { return keyDown[(size_t) indexOf (note)] ? "_down" : "_up"; };
+
+    if (base.isNull() || base.getWidth() != width || base.getHeight() != height ||
+        ! frame::chassis::nearlyEqual (basePixelScale, ps) || baseDirty)
+    {
+        juce::Image fresh (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+        {
+            juce::Graphics bg (fresh);
+            bg.addTransform (juce::AffineTransform::scale (ps));
+            frame::chassis::paintUnder (bg, bed);
+            for (int note = lowestNote; note <= highestNote; ++note)
+                if (! isBlack (note))
+                    art::drawInRect (bg, "key_white_" + whiteShape (note) + stateOf (note), keyRect (note).toFloat());
+        }
+        base = juce::SoftwareImageType().convert (fresh);
+        basePixelScale = ps;
+        baseDirty = false;
+        compositeDirty = true;
+    }
+
+    if (composite.isNull() || composite.getWidth() != width || composite.getHeight() != height)
+    {
+        composite = juce::Image (juce::Image::RGB, width, height, false, juce::SoftwareImageType());
+        compositeDirty = true;
+    }
+    if (compositeDirty)
+    {
+        compositeDirty = false;
+        {
+            juce::Graphics cg (composite);
+            cg.drawImageAt (base, 0, 0);
+        }
+        const auto furnace = vesk::theme::furnace;
+        for (int note = lowestNote; note <= highestNote; ++note)
+        {
+            const float level = glow[(size_t) indexOf (note)];
+            if (! isBlack (note) && level > glowFloor)
+                art::addNamedLight (composite, "key_glow_white_" + whiteShape (note) + stateOf (note),
+                                    toPixels (keyRect (note).toFloat(), ps), ps, furnace, level * 2.6f);
+        }
+        {
+            juce::Graphics cg (composite);
+            cg.addTransform (juce::AffineTransform::scale (ps));
+            for (int note = lowestNote; note <= highestNote; ++note)
+                if (isBlack (note))
+                    art::drawInRect (cg, juce::String ("key_black") + stateOf (note), keyRect (note).toFloat());
+        }
+        for (int note = lowestNote; note <= highestNote; ++note)
+        {
+            const float level = glow[(size_t) indexOf (note)];
+            if (isBlack (note) && level > glowFloor)
+                art::addNamedLight (composite, juce::String ("key_glow_black") + stateOf (note),
+                                    toPixels (keyRect (note).toFloat(), ps), ps, furnace, level * 8.0f);
+        }
+        if (art::Store::getInstance()->has ("mouth_tile_lit"))
+        {
+            const auto tileAt = [&] (float x) {
+                return toPixels ({ x - 32.0f * s, (float) rail.getY() - 14.0f * s, 64.0f * s, 48.0f * s }, ps);
+            };
+            for (const auto& tile : tiles)
+                art::addNamedLight (composite, "mouth_tile_lit", tileAt (pitchX (tile.pitch)), ps, furnace, tile.level);
+            if (sweepLevel > glowFloor)
+                for (int note = lowestNote; note <= highestNote; ++note)
+                    art::addNamedLight (composite, "mouth_tile_lit", tileAt (pitchX ((float) note)), ps, furnace,
+                                        sweepLevel);
+        }
+        if (mark.has_value() && ! mark->beyond)
+        {
+            const float markX = std::round (pitchX (mark->pitch));
+            addRect (composite,
+                     toPixels ({ markX, (float) rail.getY(), std::max (s, 1.0f), (float) rail.getHeight() }, ps),
+                     vesk::theme::ice, 0.85f);
+            if (markX > (float) keys.getX())
+                addRect (composite,
+                         toPixels ({ (float) keys.getX(), (float) keys.getY(), markX - (float) keys.getX(),
+                                     (float) keys.getHeight() },
+                                   ps),
+                         vesk::theme::ice, 0.015f);
+        }
+    }
+
+    g.setOpacity (1.0f);
+    g.drawImageTransformed (composite, juce::AffineTransform::scale (1.0f / ps));
+
+    g.setColour (vesk::theme::textMid.withAlpha ((juce::uint8) 0xcc));
+    g.setFont (vesk::ui::type::regular (11.0f * s));
+    for (int note = 36; note <= 84; note += 12)
+    {
+        const auto key = keyRect (note).toFloat();
+        g.drawText ("C" + juce::String (note / 12 - 1),
+                    juce::Rectangle<float> (key.getX(), key.getBottom() - 24.0f * s, key.getWidth(), 13.0f * s),
+                    juce::Justification::centred, false);
+    }
+
+    const int lo = juce::jlimit (lowestNote, highestNote, lowestTyped);
+    const int hi = juce::jlimit (lowestNote, highestNote, highestTyped);
+    const float left = (float) keyRect (lo).getX() + s;
+    const float right = (float) keyRect (hi).getRight() - s;
+    const float y = std::round ((float) strip.getY() + 4.0f * s);
+    const float t = std::max (1.0f, std::round (s));
+    g.setColour (vesk::theme::textMid.withAlpha ((juce::uint8) 0xbf));
+    g.fillRect (juce::Rectangle<float> (left, y, right - left, t));
+    g.fillRect (juce::Rectangle<float> (left, y - 3.0f * s, t, t + 3.0f * s));
+    g.fillRect (juce::Rectangle<float> (right - t, y - 3.0f * s, t, t + 3.0f * s));
+}
+} // namespace vesk::ui::keys

@@ -1,0 +1,81 @@
+// The key bed's cached art state: the glow of every key, the lit tiles of the mouth rail, the start-up
+// sweep, and the two images (chassis with white keys; everything else on top) the keys are painted from.
+#pragma once
+
+#include "engine/VoiceDisplay.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace vesk::ui::keys
+{
+class KeyBedArt
+{
+public:
+    static constexpr int lowestNote = 36;
+    static constexpr int highestNote = 96;
+    static constexpr int keyCount = highestNote - lowestNote + 1;
+
+    // A lit tile of the mouth rail: one per sounding voice.
+    struct Tile
+    {
+        float pitch = 0.0f; // MIDI note, fractional during a glide
+        float level = 0.0f;
+    };
+
+    // The pitch mark over the keys, as the painter takes it.
+    struct Mark
+    {
+        float pitch = 0.0f;  // MIDI note
+        bool beyond = false; // above the highest key
+    };
+
+    KeyBedArt();
+
+    // True when the artwork has the key pictures ("key_white_cf_up" and "key_black_up").
+    static bool available();
+
+    // "cf" (C, F), "eb" (E, B), "dga" (D, G, A) or "topc" (the top key): the white key pictures' shapes.
+    static juce::String whiteShape (int note);
+    static bool isBlack (int note);
+
+    // One frame-clock step: key glow targets from the newest voice records, the start-up sweep, glows
+    // easing towards their targets, key-down flags from the keyboard state, the tiles. Sets the dirty flags
+    // and returns true when the key bed must be repainted.
+    bool advance (float elapsedMs, const juce::MidiKeyboardState& state);
+
+    using KeyRect = std::function<juce::Rectangle<int> (int note)>;
+    using PitchX = std::function<float (float pitch)>;
+
+    // Paints the keys from the cached images (rebuilt when stale), then the C labels and the typing-range
+    // bracket. Of the rail only its top and height are used, of the strip only its top.
+    void paint (juce::Graphics& g, juce::Component& bed, juce::Rectangle<int> keys, juce::Rectangle<int> rail,
+                const KeyRect& keyRect, const PitchX& pitchX, float s, std::optional<Mark> mark, int lowestTyped,
+                int highestTyped, juce::Rectangle<int> strip);
+
+    // Adds colour × amount in linear light to every pixel of the rectangle (clipped to the image); pixels of an
+    // image with alpha are read unpremultiplied and written opaque.
+    static void addRect (juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, float amount);
+
+    const VoiceDisplayBuffer* source() const { return voiceRecords; }
+
+    VoiceDisplayBuffer* voiceRecords = nullptr; // the engine's published voice records; set by the editor
+    std::uint64_t lastSequence = 0;
+    float staleMs = 0.0f;
+    std::array<float, keyCount> glow {};
+    std::array<bool, keyCount> keyDown {};
+    std::vector<Tile> tiles;
+    float tileSignature = 0.0f;
+    float sweepMs = 0.0f;
+    float sweepLevel = 0.0f;
+    bool baseDirty = true;
+    bool compositeDirty = true;
+    juce::Image base, composite;
+    float basePixelScale = 0.0f;
+};
+} // namespace vesk::ui::keys

@@ -1,0 +1,66 @@
+// The fixed chrome of the editor window: header, page rail, sill, macro row, key bed and the two cheeks, laid
+// out from the design table over one cached chassis image; it places the current page, the lens window and
+// the library overlay that the editor hands it.
+#pragma once
+
+#include "ui/frame/Chassis.h"
+#include "ui/frame/HeaderBar.h"
+#include "ui/frame/KeyBed.h"
+#include "ui/frame/MacroRow.h"
+#include "ui/frame/OctaveCheek.h"
+#include "ui/frame/OutCheek.h"
+#include "ui/frame/PagePlate.h"
+#include "ui/frame/PageRail.h"
+#include "ui/frame/Sill.h"
+
+class VeskAudioProcessor;
+
+namespace vesk::ui
+{
+class VeskKeyboard;
+class TuningTag;
+} // namespace vesk::ui
+
+namespace vesk::ui::frame
+{
+class VeskFrame : public juce::Component, public chassis::ChassisSource
+{
+public:
+    VeskFrame (VeskAudioProcessor& processor, VeskKeyboard& keyboard, TuningTag& tuningTag);
+    ~VeskFrame() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void paintChassisInto (juce::Graphics& g) override;
+
+    // Shows, hides and places the lens window, the sill, the macro row, the overlay and the current page for
+    // the page's kind and the overlay's state. The editor calls it after every page switch and overlay change.
+    void placeSlots();
+
+    // The chassis image for the current size at a pixel scale, built when its key changed.
+    const juce::Image& ensureChassis (float pixelScale);
+
+    HeaderBar header;
+    PageRail rail;
+    Sill sill;
+    MacroRow macroRow;
+    KeyBed keyBed;
+    OctaveCheek octaveCheek;
+    OutCheek outCheek;
+
+    // Set by the editor; not owned.
+    WindowSlot* lensWindow = nullptr;
+    PagePlate* page = nullptr;
+    juce::Component* overlay = nullptr;
+    bool overlayShown = false;
+
+    float scale = 1.0f;
+
+private:
+    juce::Image chassisImage;
+    int chassisWidth = 0, chassisHeight = 0;
+    float chassisPixelScale = 0.0f;
+
+    void paintPlaceholderChassis (juce::Graphics& g, float width, float height) const;
+};
+} // namespace vesk::ui::frame
