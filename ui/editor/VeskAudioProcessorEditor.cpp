@@ -138,6 +138,7 @@ VeskAudioProcessorEditor::~VeskAudioProcessorEditor()
     prepareControl (nullptr);
     // From here on no control may start: parts are about to go.
     cancelling = true;
+    isBeingTornDown = true;
     keyboard.focusLost (focusChangedDirectly);
     setLookAndFeel (nullptr);
 }
@@ -163,9 +164,18 @@ void VeskAudioProcessorEditor::paint (juce::Graphics& g) { g.fillAll (vesk::them
 
 void VeskAudioProcessorEditor::resized()
 {
-    // A resize that arrives while gestures are being ended is left for the next one.
+    // A resize that arrives while gestures are being ended is laid out once they have ended.
     if (! prepareControl (nullptr))
+    {
+        layoutPending = ! isBeingTornDown;
         return;
+    }
+    layOut();
+}
+
+void VeskAudioProcessorEditor::layOut()
+{
+    layoutPending = false;
     frame.setBounds (getLocalBounds());
     annealPanel.setBounds (getLocalBounds());
 }
@@ -210,6 +220,8 @@ bool VeskAudioProcessorEditor::prepareControl (juce::Component* keep)
             return false;
     }
     cancelling = false;
+    if (layoutPending)
+        layOut();
     return true;
 }
 

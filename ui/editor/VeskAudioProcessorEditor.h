@@ -143,10 +143,13 @@ public:
 
 private:
     void setLensContent();
+    void layOut();
     void openUpdateChoices();
     bool textEditorHasFocus() const;
 
     const tessel2::Clock& clock;
+    bool layoutPending = false;
+    bool isBeingTornDown = false;
     JUCE_DECLARE_WEAK_REFERENCEABLE (VeskAudioProcessorEditor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskAudioProcessorEditor)
 };

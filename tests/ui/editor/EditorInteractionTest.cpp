@@ -61,6 +61,24 @@ TEST (EditorInteraction, RequestsFromInsideACancelAreRefused)
     EXPECT_TRUE (ed.controlsReady());
 }
 
+TEST (EditorInteraction, AResizeDuringACancelIsLaidOutAfterIt)
+{
+    EditorRig rig;
+    auto& ed = rig.ed();
+    ProbeGroup group;
+    ed.voicePage.addAndMakeVisible (group);
+    int widthInside = 0;
+    group.onCancel = [&]
+    {
+        ed.setSize (1600, 1075);
+        widthInside = ed.frame.getWidth();
+    };
+    EXPECT_TRUE (ed.prepareControl (nullptr));
+    EXPECT_EQ (widthInside, 1280);
+    EXPECT_EQ (ed.frame.getWidth(), 1600);
+    EXPECT_EQ (ed.annealPanel.getWidth(), 1600);
+}
+
 TEST (EditorInteraction, HoldsCountAndNeverGoBelowZero)
 {
     EditorRig rig;
