@@ -77,6 +77,7 @@ target_link_libraries(Vesk
     PUBLIC
         VeskData
         PkgConfig::AUDIO_CODECS
+        PkgConfig::EXPAT
         ${CMAKE_DL_LIBS}
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)

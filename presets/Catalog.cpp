@@ -32,6 +32,48 @@ namespace
         return (int) std::clamp (std::trunc (number), (double) std::numeric_limits<int>::min(),
                                  (double) std::numeric_limits<int>::max());
     }
+
+    // The framework's JSON reader recurses once per nested array or object, reads the digits of a number
+    // into a 64-bit integer that overflows past 18 of them, and an exponent's into an int. The catalogue nests three levels and
+    // holds small ranks; text beyond these limits is not a catalogue and is not handed to the reader.
+    constexpr int nestingLimit = 64;
+    constexpr int digitLimit = 18;
+    constexpr int exponentDigitLimit = 4;
+
+    bool isWithinReaderLimits (const juce::String& json)
+    {
+        int depth = 0, digits = 0;
+        bool inString = false, inExponent = false;
+        juce::juce_wchar previous = 0;
+        for (auto p = json.getCharPointer(); !p.isEmpty();)
+        {
+            const auto c = p.getAndAdvance();
+            const bool isDigit = !inString && c >= '0' && c <= '9';
+            // An exponent's digits are read into a plain int: four of them reach past any double.
+            if (!inString && (c == 'e' || c == 'E') && ((previous >= '0' && previous <= '9') || previous == '.'))
+                inExponent = true;
+            else if (!isDigit && !(inExponent && (c == '+' || c == '-') && (previous == 'e' || previous == 'E')))
+                inExponent = false;
+            previous = c;
+            digits = isDigit ? digits + 1 : 0;
+            if (digits > (inExponent ? exponentDigitLimit : digitLimit))
+                return false;
+            if (inString)
+            {
+                if (c == '\\' && !p.isEmpty())
+                    ++p;
+                else if (c == '"')
+                    inString = false;
+            }
+            else if (c == '"')
+                inString = true;
+            else if ((c == '[' || c == '{') && ++depth > nestingLimit)
+                return false;
+            else if (c == ']' || c == '}')
+                --depth;
+        }
+        return true;
+    }
 } // namespace
 
 juce::String Catalog::keyOf (const juce::String& pack, const juce::String& name) { return pack + "|" + name; }
@@ -39,6 +81,8 @@ juce::String Catalog::keyOf (const juce::String& pack, const juce::String& name)
 Catalog Catalog::parse (const juce::String& json)
 {
     Catalog catalog;
+    if (!isWithinReaderLimits (json))
+        return catalog;
     const auto root = juce::JSON::parse (json);
     if (!root.isObject())
         return catalog;

@@ -1,6 +1,7 @@
 // Expansion pack scanning: folders, change detection, reading every pack file and keeping one copy per pack.
 #include "presets/ExpansionBank.h"
 #include "presets/FileReading.h"
+#include "sources/Utf8Text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -216,10 +217,14 @@ void ExpansionBank::rescanLocked (const juce::Array<juce::File>& folders)
             else
             {
                 pack->file = file;
-                const auto result =
-                    parseText (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize()), *pack);
-                if (result.failed())
-                    reason = result.getErrorMessage();
+                if (const auto text = vesk::text::decodeUtf8 (bytes.getData(), bytes.getSize()))
+                {
+                    const auto result = parseText (*text, *pack);
+                    if (result.failed())
+                        reason = result.getErrorMessage();
+                }
+                else
+                    reason = "the file is not UTF-8 text";
             }
 
             if (reason.isNotEmpty())

@@ -1,9 +1,11 @@
 // Expansion pack parsing and validation: the screening every pack file passes before its presets are used.
 #include "presets/ExpansionBank.h"
 #include "presets/LeadingInt.h"
-#include "presets/XmlScan.h"
 #include "sources/WavetableFactory.h"
+#include "sources/XmlReader.h"
 
+#include <algorithm>
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -58,6 +60,70 @@ namespace
                 return parts;
             start = dot + 1;
         }
+    }
+
+    // What the first two steps look at, counted on the raw text before any parsing.
+    struct RawCounts
+    {
+        bool hasDeclaration = false; // "<!" that starts neither "<!--" nor "<![CDATA["
+        juce::int64 elements = 0;    // "<" directly followed by a letter, "_" or ":"
+        juce::int64 attributes = 0;  // "=", any white space, then a quotation mark
+    };
+
+    RawCounts countRaw (const juce::String& text)
+    {
+        RawCounts counts;
+        const auto* p = text.toRawUTF8();
+        const auto* end = p + text.getNumBytesAsUTF8();
+        const auto startsWith = [&end] (const char* at, const char* ascii)
+        {
+            const auto length = std::strlen (ascii);
+            return (std::size_t) (end - at) >= length && std::memcmp (at, ascii, length) == 0;
+        };
+        for (; p < end; ++p)
+        {
+            if (*p == '<' && p + 1 < end)
+            {
+                const auto next = (unsigned char) p[1];
+                if (next == '!' && ! startsWith (p, "<!--") && ! startsWith (p, "<![CDATA["))
+                    counts.hasDeclaration = true;
+                // Every character outside ASCII counts as a letter: XML takes such characters as the
+                // first of a name, so no element escapes the count.
+                if ((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') || next == '_' || next == ':' ||
+                    next >= 0xc0)
+                    ++counts.elements;
+            }
+            else if (*p == '=')
+            {
+                auto q = p + 1;
+                while (q < end && (*q == ' ' || *q == '\t' || *q == '\n' || *q == '\r'))
+                    ++q;
+                if (q < end && (*q == '"' || *q == '\''))
+                    ++counts.attributes;
+            }
+        }
+        return counts;
+    }
+
+    const vesk::xml::Limits& packLimits()
+    {
+        static const vesk::xml::Limits limits = []
+        {
+            vesk::xml::Limits l;
+            l.maxBytes = (std::size_t) ExpansionBank::byteLimit;
+            l.maxElements = ExpansionBank::treeLimit;
+            l.maxAttributes = ExpansionBank::treeLimit;
+            l.maxTextBytes = (std::size_t) ExpansionBank::byteLimit;
+            return l;
+        }();
+        return limits;
+    }
+
+    juce::String treeSizeReason (juce::int64 attributes, juce::int64 elements)
+    {
+        return "the file has " + juce::String (attributes) + " attributes and " + juce::String (elements) +
+               " elements; a pack file may hold at most 65,536 of each (about 500 presets). Split the pack into "
+               "several files";
     }
 } // namespace
 
@@ -150,34 +216,35 @@ int ExpansionBank::compareVersions (const juce::String& a, const juce::String& b
 
 juce::Result ExpansionBank::parseText (const juce::String& text, ExpansionPack& pack)
 {
-    const auto scan = XmlScan::of (text);
-    if (scan.hasDeclaration)
+    const auto raw = countRaw (text);
+    if (raw.hasDeclaration)
         return juce::Result::fail ("DTD or entity declarations are not allowed in a pack file");
+    if (raw.attributes > treeLimit || raw.elements > treeLimit)
+        return juce::Result::fail (treeSizeReason (raw.attributes, raw.elements));
 
-    // The raw counts are what the limits are stated in; the parser's own counts catch markup that the raw
-    // count misses ("< a" and attributes behind a comment are still elements and attributes to it).
-    const auto attributes = std::max (scan.rawAttributes, scan.parsedAttributes);
-    const auto elements = std::max (scan.rawElements, scan.parsedElements);
-    if (attributes > treeLimit || elements > treeLimit)
-        return juce::Result::fail ("the file has " + juce::String (attributes) + " attributes and " +
-                                   juce::String (elements) +
-                                   " elements; a pack file may hold at most 65,536 of each (about 500 "
-                                   "presets). Split the pack into several files");
-    if (scan.isTooDeep())
-        return juce::Result::fail ("elements are nested more than " + juce::String (XmlScan::depthLimit) +
-                                   " levels deep");
-    if (scan.unterminated.isNotEmpty())
-        return juce::Result::fail ("not well-formed XML (" + scan.unterminated + ")");
-
-    juce::XmlDocument parser (text);
-    auto document = parser.getDocumentElement();
-    if (document == nullptr)
+    auto parsed = vesk::xml::parse (text.toRawUTF8(), text.getNumBytesAsUTF8(), packLimits());
+    using vesk::xml::Problem;
+    switch (parsed.problem)
     {
-        const auto error = parser.getLastParseError();
-        return juce::Result::fail (
-            "not well-formed XML" +
-            (error.isEmpty() ? juce::String() : " (" + error.upToFirstOccurrenceOf ("\n", false, false) + ")"));
+    case Problem::none:
+        break;
+    case Problem::malformed:
+    case Problem::notUtf8:
+        return juce::Result::fail ("not well-formed XML (" + parsed.error + ")");
+    case Problem::declaration:
+        return juce::Result::fail ("DTD or entity declarations are not allowed in a pack file");
+    case Problem::tooMany:
+        // The raw count sees every start tag and assignment; the parser's counts are the backstop.
+        if (parsed.elements > treeLimit || parsed.attributes > treeLimit)
+            return juce::Result::fail (treeSizeReason (std::max<juce::int64> (raw.attributes, parsed.attributes),
+                                                       std::max<juce::int64> (raw.elements, parsed.elements)));
+        return juce::Result::fail (parsed.error);
+    case Problem::tooDeep:
+    case Problem::tooLong:
+    case Problem::tooLarge:
+        return juce::Result::fail (parsed.error);
     }
+    auto document = std::move (parsed.root);
     if (!document->getTagName().equalsIgnoreCase ("VESKBANK"))
         return juce::Result::fail ("root element is <" + document->getTagName() + ">, not <VESKBANK>");
     if (!document->hasAttribute ("version"))

@@ -1,6 +1,7 @@
 // Factory banks: parsing of the embedded bank files and the merged factory list.
 #include "presets/FactoryBank.h"
 #include "presets/LeadingInt.h"
+#include "sources/XmlReader.h"
 
 #include <BinaryData.h>
 
@@ -11,9 +12,17 @@ FactoryBank::Bank::Bank (const void* data, std::size_t size)
     if (data == nullptr || size == 0 || *static_cast<const char*> (data) == 0)
         return;
 
-    // The framework's parser loads no external DTD unless it is given an input source.
-    document =
-        juce::XmlDocument (juce::String::fromUTF8 (static_cast<const char*> (data), (int) size)).getDocumentElement();
+    // The embedded banks are read like any bank file, with room for far more presets than they hold.
+    static const vesk::xml::Limits limits = []
+    {
+        vesk::xml::Limits l;
+        l.maxBytes = 64 * 1024 * 1024;
+        l.maxElements = 1 << 20;
+        l.maxAttributes = 1 << 22;
+        l.maxTextBytes = l.maxBytes;
+        return l;
+    }();
+    document = vesk::xml::parse (data, size, limits).root;
     if (document == nullptr)
         return;
 

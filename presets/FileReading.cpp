@@ -1,5 +1,6 @@
 // Reading regular files through non-blocking descriptors.
 #include "presets/FileReading.h"
+#include "sources/Utf8Text.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -45,8 +46,8 @@ bool readRegularFile (const juce::File& file, juce::MemoryBlock& bytes, juce::in
 juce::String readRegularFileAsText (const juce::File& file, juce::int64 maxBytes)
 {
     juce::MemoryBlock bytes;
-    if (!readRegularFile (file, bytes, maxBytes) || bytes.isEmpty())
+    if (!readRegularFile (file, bytes, maxBytes))
         return {};
-    return juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
+    return vesk::text::decodeUtf8 (bytes.getData(), bytes.getSize()).value_or (juce::String());
 }
 } // namespace vesk::ui

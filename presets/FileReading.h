@@ -11,6 +11,7 @@ namespace vesk::ui
 bool readRegularFile (const juce::File& file, juce::MemoryBlock& bytes, juce::int64 maxBytes,
                       juce::int64 expectedSize = -1);
 
-/** The whole file as text (byte-order marks and encodings as the framework reads them), or empty. */
+/** The whole file as UTF-8 text (a leading byte-order mark skipped), or empty when it cannot be read or is
+    not strict UTF-8 without NUL. */
 juce::String readRegularFileAsText (const juce::File& file, juce::int64 maxBytes);
 } // namespace vesk::ui

@@ -3,7 +3,6 @@
 #include "presets/Favourites.h"
 #include "presets/FileReading.h"
 #include "presets/PresetStore.h"
-#include "presets/XmlScan.h"
 
 #include <unordered_map>
 
@@ -164,7 +163,7 @@ void Library::rebuild (const Catalog& catalog, const std::vector<PresetCatalog::
         {
             sound.kind = Sound::userKind;
             sound.file = item.file;
-            if (const auto root = XmlScan::parseSafely (readRegularFileAsText (item.file, PresetStore::fileByteLimit)))
+            if (const auto root = PresetStore::readDocument (item.file))
             {
                 legacyTag = root->getStringAttribute ("presetTag", "Init");
                 hasOwnType = applyOwnAttributes (sound, *root);

@@ -2,7 +2,7 @@
 #include "presets/PresetStore.h"
 #include "presets/ExpansionBank.h"
 #include "presets/FileReading.h"
-#include "presets/XmlScan.h"
+#include "processor/StateXml.h"
 #include "processor/VeskAudioProcessor.h"
 
 #include <filesystem>
@@ -131,24 +131,26 @@ juce::Array<juce::File> PresetStore::list()
     return files;
 }
 
+std::unique_ptr<juce::XmlElement> PresetStore::readDocument (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    if (!readRegularFile (file, bytes, fileByteLimit))
+        return nullptr;
+    juce::String reason;
+    return vesk::statetext::parseDocument (bytes.getData(), bytes.getSize(), reason);
+}
+
 juce::Result PresetStore::load (VeskAudioProcessor& processor, const juce::File& file)
 {
-    const auto text = readRegularFileAsText (file, fileByteLimit);
-    if (text.isEmpty())
+    juce::MemoryBlock bytes;
+    if (!readRegularFile (file, bytes, fileByteLimit) || bytes.isEmpty())
         return juce::Result::fail (whyUnreadable (file));
 
-    // Nothing recursive reads the text before the scan has found it shallow and complete.
-    const auto scan = XmlScan::of (text);
-    if (scan.hasDeclaration)
-        return juce::Result::fail ("the file declares a document type or entities");
-    if (scan.isTooDeep())
-        return juce::Result::fail ("elements are nested more than " + juce::String (XmlScan::depthLimit) +
-                                   " levels deep");
-    if (scan.unterminated.isNotEmpty())
-        return juce::Result::fail ("not well-formed XML (" + scan.unterminated + ")");
-    const auto root = juce::XmlDocument (text).getDocumentElement();
+    // The state document's own reader, the one a host's restore goes through.
+    juce::String reason;
+    const auto root = vesk::statetext::parseDocument (bytes.getData(), bytes.getSize(), reason);
     if (root == nullptr)
-        return juce::Result::fail ("not well-formed XML");
+        return juce::Result::fail (reason);
     if (!root->getTagName().equalsIgnoreCase ("VESK"))
         return juce::Result::fail ("the root element is <" + root->getTagName() + ">, not <VESK>");
 

@@ -35,6 +35,10 @@ public:
         one line. */
     static juce::Result load (VeskAudioProcessor& processor, const juce::File& file);
 
+    /** The root element of a user preset file read as a state document, or null when the file cannot be read
+        or does not parse. Any root tag. */
+    static std::unique_ptr<juce::XmlElement> readDocument (const juce::File& file);
+
     /** Writes the current state as a new user preset named `name` (trimmed) and renames the patch. Never
         overwrites: the file is published by a hard link, so of two saves of one name exactly one wins.
         Fails with a sentence for the user. */

@@ -2,7 +2,7 @@
 #include "presets/LeadingInt.h"
 #include "processor/StateText.h"
 #include "processor/VeskAudioProcessor.h"
-#include "processor/WellFormedXml.h"
+#include "processor/StateXml.h"
 
 #include <algorithm>
 #include <array>
@@ -20,14 +20,10 @@ using vesk::statetext::flagFromVar;
 // The framework's wrapper: a little-endian magic number, the byte length of the text, the UTF-8 text.
 constexpr std::uint32_t wrapperMagic = 0x21324356;
 
-// Documents nest at most five elements deep (root, snapshot, tree, routes, route); the parser recurses
-// once per level, so much deeper text could overflow the stack of whichever thread the host restores on.
-constexpr std::size_t maxElementDepth = 64;
-
 // The document inside the framework's wrapper, read as the framework reads it (the text ends at the
-// header's length, at the end of the data or at a zero byte), parsed only when it is valid UTF-8 and
-// passes the strict well-formedness check: the bytes come from a host project or a user preset file.
-// Null, with the reason, when it cannot be used.
+// header's length, at the end of the data or at a zero byte): the bytes come from a host project or a
+// user preset file, so only the state document's own reader sees them. Null, with the reason, when it
+// cannot be used.
 std::unique_ptr<juce::XmlElement> unwrapDocument (const void* data, int sizeInBytes, juce::String& reason)
 {
     reason = "the data is not a wrapped state document";
@@ -41,16 +37,8 @@ std::unique_ptr<juce::XmlElement> unwrapDocument (const void* data, int sizeInBy
         return nullptr;
     const auto* text = bytes + 8;
     const auto* end = text + std::min (sizeInBytes - 8, textLength);
-    const auto length = (int) (std::find (text, end, '\0') - text);
-    reason = "the text is not valid UTF-8";
-    if (! juce::CharPointer_UTF8::isValidString (text, length))
-        return nullptr;
-    reason = "the document is not strict, well-formed XML at most " + juce::String ((int) maxElementDepth) +
-             " levels deep (each attribute once per element, no document type)";
-    if (! vesk::statetext::isWellFormedXml (text, (std::size_t) length, maxElementDepth))
-        return nullptr;
-    reason = "the document does not parse";
-    return juce::parseXML (juce::String::fromUTF8 (text, length));
+    const auto length = (std::size_t) (std::find (text, end, '\0') - text);
+    return vesk::statetext::parseDocument (text, length, reason);
 }
 
 // The trees of a document hold text only. The framework's tree reader takes an attribute named

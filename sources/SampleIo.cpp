@@ -4,6 +4,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
+#include <bitset>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -121,6 +122,10 @@ namespace
         }
     }
 
+    const char* const unreadableMessage = "The audio file could not be read.";
+    const char* const channelsMessage = "Use audio with 1 to 8 channels.";
+    const char* const bitsMessage = "Use 8, 16, 24 or 32-bit audio.";
+
     // The framework's WAV and AIFF readers allocate and parse the metadata chunks they know by their
     // declared sizes: a few bytes claiming gigabytes make them allocate that much, loop for minutes over
     // loop or cue tables, or spin at the end of the stream. Such chunks must lie inside the stream and
@@ -139,7 +144,90 @@ namespace
                             [id] (const char* name) { return std::memcmp (id, name, 4) == 0; });
     }
 
-    bool metadataChunksWithinLimits (juce::InputStream& stream, int kind)
+    std::uint16_t le16 (const std::uint8_t* p) { return (std::uint16_t) (p[0] | (p[1] << 8)); }
+    std::uint32_t le32 (const std::uint8_t* p) { return (std::uint32_t) le16 (p) | ((std::uint32_t) le16 (p + 2) << 16); }
+    std::int16_t be16 (const std::uint8_t* p) { return (std::int16_t) ((p[0] << 8) | p[1]); }
+
+    bool isPlayableBitDepth (int bits, bool isFloat)
+    {
+        return bits == 8 || bits == 16 || bits == 24 || bits == 32 || (isFloat && bits == 64);
+    }
+
+    // The WAV format chunk, checked before the framework's reader sees it: that reader builds a channel
+    // layout from the declared count (numbering channels past its own enumeration for hundreds of them),
+    // divides by the declared rate for odd bit depths and reads whatever the sizes claim. Only what is
+    // played gets through: PCM or float, 1 to 8 channels, the bit depths the decoder takes, a block
+    // alignment that matches them, and an extensible header whose speaker mask names no more channels
+    // than there are and whose sub-format is PCM or float.
+    const char* checkWavFormat (const std::uint8_t* body, std::int64_t length)
+    {
+        if (length < 16)
+            return unreadableMessage;
+        const auto tag = le16 (body);
+        const auto channels = le16 (body + 2);
+        const auto blockAlign = le16 (body + 12);
+        const auto bits = le16 (body + 14);
+        if (channels < 1 || channels > 8)
+            return channelsMessage;
+        bool isFloat = tag == 3;
+        if (tag == 0xfffe)
+        {
+            if (length < 40)
+                return unreadableMessage;
+            const auto validBits = le16 (body + 18);
+            const auto mask = le32 (body + 20);
+            const auto* guid = body + 24;
+            static const std::uint8_t standardTail[12] = { 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+                                                           0x80, 0x00, 0x00, 0xaa, 0x00, 0x38 };
+            static const std::uint8_t standardEnd[4] = { 0x9b, 0x71, 0, 0 };
+            static const std::uint8_t ambisonic[16] = { 0x01, 0x00, 0x00, 0x00, 0x21, 0x07, 0xd3, 0x11,
+                                                        0x86, 0x44, 0xc8, 0xc1, 0xca, 0x00, 0x00, 0x00 };
+            const auto subFormat = le32 (guid);
+            const bool isStandard = std::memcmp (guid + 2, standardTail, 12) == 0 &&
+                                    std::memcmp (guid + 14, standardEnd, 2) == 0 && (subFormat == 1 || subFormat == 3);
+            if (! isStandard && std::memcmp (guid, ambisonic, 16) != 0)
+                return unreadableMessage;
+            isFloat = isStandard && subFormat == 3;
+            if (std::bitset<32> (mask).count() > channels || validBits > bits)
+                return unreadableMessage;
+        }
+        else if (tag != 1 && tag != 3)
+            return unreadableMessage;
+        if (! isPlayableBitDepth (bits, isFloat))
+            return bitsMessage;
+        if (blockAlign != channels * bits / 8)
+            return unreadableMessage;
+        return nullptr;
+    }
+
+    // The AIFF common chunk: 1 to 8 channels, a bit depth the decoder takes, and for AIFF-C a sample
+    // coding the reader knows.
+    const char* checkAiffCommon (const std::uint8_t* body, std::int64_t length)
+    {
+        if (length < 18)
+            return unreadableMessage;
+        const auto channels = be16 (body);
+        const auto bits = be16 (body + 6);
+        if (channels < 1 || channels > 8)
+            return channelsMessage;
+        if (! isPlayableBitDepth (bits, false))
+            return bitsMessage;
+        if (length > 18)
+        {
+            if (length < 22)
+                return unreadableMessage;
+            const char* const codings[] = { "NONE", "twos", "sowt", "fl32", "FL32" };
+            if (std::none_of (std::begin (codings), std::end (codings),
+                              [body] (const char* coding) { return std::memcmp (body + 18, coding, 4) == 0; }))
+                return unreadableMessage;
+        }
+        return nullptr;
+    }
+
+    // Walks the chunks as the readers will, checking the format chunks and the metadata chunks; the
+    // refusal sentence, or null when the file may go to the reader. A file without a format chunk is left
+    // to the reader, which refuses it.
+    const char* checkChunks (juce::InputStream& stream, int kind)
     {
         const auto start = stream.getPosition();
         const auto total = stream.getTotalLength();
@@ -149,9 +237,9 @@ namespace
         const bool isRf64 = !isAiff && std::memcmp (head, "RF64", 4) == 0;
         std::int64_t rf64DataLength = 0;
 
-        bool withinLimits = true;
+        const char* refusal = nullptr;
         auto position = start + 12;
-        for (bool isFirst = true; position + 8 <= total; isFirst = false)
+        for (bool isFirst = true; position + 8 <= total && refusal == nullptr; isFirst = false)
         {
             stream.setPosition (position);
             char id[4] = {};
@@ -165,10 +253,21 @@ namespace
                 if (isRf64 && rf64DataLength > 0)
                     length = rf64DataLength;
             }
+            else if (std::memcmp (id, isAiff ? "COMM" : "fmt ", 4) == 0)
+            {
+                // Both are small; a longer one is only read as far as its fields go.
+                std::uint8_t fields[40] = {};
+                const auto available = std::min<std::int64_t> ({ length, (std::int64_t) sizeof (fields), total - body });
+                if (available < std::min<std::int64_t> (length, (std::int64_t) sizeof (fields)))
+                    refusal = unreadableMessage;
+                else if (stream.read (fields, (int) available) != (int) available)
+                    refusal = unreadableMessage;
+                else
+                    refusal = isAiff ? checkAiffCommon (fields, available) : checkWavFormat (fields, available);
+            }
             else if (isParsedChunk (id, kind) && (length > maxMetadataChunkBytes || body + length > total))
             {
-                withinLimits = false;
-                break;
+                refusal = resourceLimitsMessage;
             }
             else if (isRf64 && isFirst && std::memcmp (id, "ds64", 4) == 0 && length >= 28)
             {
@@ -182,7 +281,7 @@ namespace
             position += isAiff ? (position & 1) : (length & 1);
         }
         stream.setPosition (start);
-        return withinLimits;
+        return refusal;
     }
 
     juce::String noteFor (std::int64_t fileFrames, unsigned int fileChannels, double sampleRate)
@@ -208,24 +307,25 @@ namespace
         if (kind == sampleio::detail::unknown)
             return refuse ("Use a WAV, AIFF or FLAC file.");
 
-        if (kind != sampleio::detail::flac && !metadataChunksWithinLimits (*stream, kind))
-            return refuse (resourceLimitsMessage);
+        if (kind != sampleio::detail::flac)
+            if (const auto* refusal = checkChunks (*stream, kind))
+                return refuse (refusal);
 
         const auto format = formatFor (kind);
         std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (stream.release(), true));
         // The WAV reader hands a WAV-wrapped Ogg Vorbis stream to another format: only the sniffed one counts.
         if (reader == nullptr || reader->getFormatName() != format->getFormatName())
-            return refuse ("The audio file could not be read.");
+            return refuse (unreadableMessage);
 
         if (reader->numChannels < 1 || reader->numChannels > 8)
-            return refuse ("Use audio with 1 to 8 channels.");
+            return refuse (channelsMessage);
         const double sampleRate = reader->sampleRate;
         if (!std::isfinite (sampleRate) || sampleRate < 8000.0 || sampleRate > 384000.0)
             return refuse ("Use audio at 8 kHz to 384 kHz.");
         if (reader->lengthInSamples < sampleio::minFrames)
             return refuse ("The audio file is empty or too short.");
         if (!bitDepthAllowed (kind, *reader))
-            return refuse ("Use 8, 16, 24 or 32-bit audio.");
+            return refuse (bitsMessage);
 
         const int frames = (int) std::min<juce::int64> (reader->lengthInSamples, sampleio::maxFrames);
         const int channels = (int) std::min (reader->numChannels, 2u);

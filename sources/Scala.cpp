@@ -1,5 +1,6 @@
 // Strict readers of Scala scale and keyboard mapping texts: limits, tokens, numbers and messages.
 #include "sources/Scala.h"
+#include "sources/Utf8Text.h"
 
 #include <charconv>
 #include <cmath>
@@ -13,45 +14,6 @@ namespace
     constexpr int maxLines = 8192;
     constexpr int maxDegrees = 1024;
     constexpr double maxAbsCents = 19200.0; // 16 octaves either way
-
-    // Decodes UTF-8 byte by byte as the framework's string type reads it: a lead byte's payload bits,
-    // extended by each continuation byte that follows. A character of value 0 (a stray continuation
-    // byte, a lead byte that nothing completes, an over-long zero) marks a binary file.
-    bool decodesWithoutZero (const char* bytes, size_t count) noexcept
-    {
-        size_t i = 0;
-        while (i < count)
-        {
-            const auto lead = (std::uint8_t) bytes[i++];
-            if (lead < 0x80)
-            {
-                if (lead == 0)
-                    return false;
-                continue;
-            }
-            std::uint32_t value = lead;
-            std::uint32_t mask = 0x7f, bit = 0x40;
-            int extra = 0;
-            while ((value & bit) != 0 && bit > 0x8)
-            {
-                mask >>= 1;
-                bit >>= 1;
-                ++extra;
-            }
-            value &= mask;
-            for (int k = 0; k < extra && i < count; ++k)
-            {
-                const auto next = (std::uint8_t) bytes[i];
-                if ((next & 0xc0) != 0x80)
-                    break;
-                value = (value << 6) | (next & 0x3fu);
-                ++i;
-            }
-            if (value == 0)
-                return false;
-        }
-        return true;
-    }
 
     juce::String degreeMessage (int position)
     {
@@ -228,9 +190,12 @@ namespace detail
 {
     bool contentLines (const juce::String& text, juce::StringArray& lines, juce::String& error)
     {
+        // The string's own bytes are checked before any line is cut from them: a string made from a file
+        // without checking may hold a sequence that runs past its end, which the framework's string
+        // functions would read beyond. Anything that is not strict UTF-8, a zero byte included, is no text.
         const char* bytes = text.toRawUTF8();
         const size_t count = std::strlen (bytes);
-        if (!decodesWithoutZero (bytes, count))
+        if (!vesk::text::isValidUtf8 (bytes, count))
         {
             error = "not a text file";
             return false;

@@ -79,3 +79,27 @@ TEST (Catalog, SharedCatalogueIsTheEmbeddedOneParsedOnce)
     EXPECT_EQ (shared.entries.size(), parsed.entries.size());
     EXPECT_FALSE (shared.entries.empty());
 }
+
+TEST (Catalog, TextNestedDeeperThanACatalogueIsAnEmptyOne)
+{
+    // The framework's JSON reader recurses once per level: a hundred thousand levels would end the process.
+    const auto deep = juce::String::repeatedString ("[", 100000) + juce::String::repeatedString ("]", 100000);
+    EXPECT_TRUE (Catalog::parse (deep).entries.empty());
+    const auto nested = [] (int levels)
+    {
+        return "{\"presets\": [{\"name\": \"a\", \"type\": \"Pad\", \"x\": " + juce::String::repeatedString ("[", levels - 3) +
+               juce::String::repeatedString ("]", levels - 3) + "}], \"tags\": [\"[{\\\"\"]}";
+    };
+    EXPECT_EQ (Catalog::parse (nested (64)).entries.size(), 1u);
+    EXPECT_TRUE (Catalog::parse (nested (65)).entries.empty());
+    EXPECT_EQ (Catalog::parse (nested (64)).tags, juce::StringArray ("[{\""));
+
+    // The reader's integers overflow past 18 digits; digits inside strings are text.
+    const auto ranked = [] (const char* rank)
+    { return Catalog::parse ("{\"presets\": [{\"name\": \"a\", \"rank\": " + juce::String (rank) + "}]}").entries; };
+    EXPECT_EQ (ranked ("999999999999999999").size(), 1u);
+    EXPECT_TRUE (ranked ("1111111111111111111").empty());
+    EXPECT_EQ (ranked ("\"11111111111111111111\"").size(), 1u);
+    EXPECT_EQ (ranked ("1.5e+3000").size(), 1u);
+    EXPECT_TRUE (ranked ("81e9998888888").empty());
+}

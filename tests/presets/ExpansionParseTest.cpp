@@ -2,7 +2,6 @@
 #include "RepeatedText.h"
 #include "TempHome.h"
 #include "presets/ExpansionBank.h"
-#include "presets/XmlScan.h"
 #include "sources/WavetableFactory.h"
 
 #include <gtest/gtest.h>
@@ -50,10 +49,10 @@ TEST (PackParse, EachRefusalGivesItsReason)
           "DTD or entity declarations are not allowed in a pack file" },
         { validBank ("<!-- <!x> -->" + goodPreset), "DTD or entity declarations are not allowed in a pack file" },
         { validBank (repeated ("<x>", 100) + goodPreset), "elements are nested more than 64 levels deep" },
-        { "", "not well-formed XML (not enough input)" },
-        { validBank (goodPreset).dropLastCharacters (11), "not well-formed XML (unmatched tags)" },
-        { validBank (goodPreset).dropLastCharacters (12), "not well-formed XML (unterminated closing tag)" },
-        { "<VESKBANK version=\"1\"><a b=\"&#x", "not well-formed XML (unterminated character reference)" },
+        { "", "not well-formed XML (no element found at line 1)" },
+        { validBank (goodPreset).dropLastCharacters (11), "not well-formed XML (no element found at line 2)" },
+        { validBank (goodPreset).dropLastCharacters (12), "not well-formed XML (unclosed token at line 2)" },
+        { "<VESKBANK version=\"1\"><a b=\"&#x", "not well-formed XML (unclosed token at line 1)" },
         { "<bank version=\"1\" packId=\"a\" packName=\"b\">" + goodPreset + "</bank>",
           "root element is <bank>, not <VESKBANK>" },
         { bank ("packId=\"a.b\" packName=\"Pack\""), "VESKBANK has no version" },
@@ -78,8 +77,8 @@ TEST (PackParse, EachRefusalGivesItsReason)
 
 TEST (PackParse, TreeLimitsHoldAtExactlyTheCap)
 {
-    const auto base = vesk::ui::XmlScan::of (validBank (goodPreset));
-    const auto attributes = (int) base.rawAttributes, elements = (int) base.rawElements;
+    // The bank around one preset: three start tags, ten assignments (two of them in the declaration).
+    const auto attributes = 10, elements = 3;
     const auto limitText = juce::String (" elements; a pack file may hold at most 65,536 of each (about 500 presets). "
                                          "Split the pack into several files");
     // Counted on the raw text, so markup inside a comment counts too.
@@ -89,8 +88,8 @@ TEST (PackParse, TreeLimitsHoldAtExactlyTheCap)
     EXPECT_EQ (reasonFor (validBank ("<!--" + repeated ("<a", 65536 - elements) + "-->" + goodPreset)), "ok");
     EXPECT_EQ (reasonFor (validBank ("<!--" + repeated ("<a", 65537 - elements) + "-->" + goodPreset)),
                "the file has " + juce::String (attributes) + " attributes and 65537" + limitText);
-    // Elements the raw count cannot see are still elements to the parser.
-    EXPECT_EQ (reasonFor (validBank (repeated ("< x/>", 65537 - elements) + goodPreset)),
+    // Names that begin outside ASCII are elements too.
+    EXPECT_EQ (reasonFor (validBank (repeated (juce::String::fromUTF8 ("<\xc3\xa9/>"), 65537 - elements) + goodPreset)),
                "the file has " + juce::String (attributes) + " attributes and 65537" + limitText);
 }
 

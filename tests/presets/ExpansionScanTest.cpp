@@ -112,14 +112,14 @@ TEST (PackScan, EveryUnusableFileIsAProblemWithItsLine)
     const auto errors = refreshCapturingErrors (bank);
 
     const juce::StringArray expectedProblems { "a-empty.xml: file is empty",
-                                               "b-broken.xml: not well-formed XML (unmatched tags)",
+                                               "b-broken.xml: not well-formed XML (no element found at line 1)",
                                                "c-root.xml: root element is <bank>, not <VESKBANK>",
                                                "e-dangling.xml: file not found" };
     EXPECT_EQ (messagesOf (bank, false), expectedProblems);
     const auto prefix = "Vesk expansions: skipped " + folder.getFullPathName() + "/";
     EXPECT_EQ (lines (errors),
                juce::StringArray (prefix + "a-empty.xml: file is empty",
-                                  prefix + "b-broken.xml: not well-formed XML (unmatched tags)",
+                                  prefix + "b-broken.xml: not well-formed XML (no element found at line 1)",
                                   prefix + "c-root.xml: root element is <bank>, not <VESKBANK>",
                                   "Vesk expansions: d-good.xml: skipped 1 unnamed, over-long, duplicate or over-cap "
                                   "presets",
@@ -289,8 +289,8 @@ TEST (PackScan, HostileFilesNeverHideTheGoodOnesNorWriteAnything)
     TempHome::write (folder.getChildFile ("deep.xml"), deep.toUTF8());
     TempHome::write (folder.getChildFile ("truncated.xml"),
                      packText ("t", "Truncated", "1", onePreset).dropLastCharacters (30));
-    TempHome::write (folder.getChildFile ("hang.xml"),
-                     "<VESKBANK version=\"1\" packId=\"h\" packName=\"H\"><?pi?>text" + onePreset + "</VESKBANK>");
+    // Made the framework's reader loop for ever while the rescan held the bank's lock.
+    TempHome::write (folder.getChildFile ("hang.xml"), "<K><S><%<?\?>r");
     writePack (folder, "ids.xml", "../../etc");
     writePack (folder, "names.xml", "n", "Bad&#10;Name");
     writePack (folder, "Evil\n\x1b[31mname.xml", "e", "Evil", "1", "<VESKPRESET presetName=\"&#27;[2J\"/>" + onePreset);

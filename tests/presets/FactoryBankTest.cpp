@@ -36,10 +36,12 @@ TEST (ResourceTable, NamesLookUpTheirArraysAndNothingElse)
                         "factory-bank.xml" },
                       { "factoryadditions_xml", BinaryData::factoryadditions_xml, BinaryData::factoryadditions_xmlSize,
                         "factory-additions.xml" },
-                      { "catalog_json", BinaryData::catalog_json, BinaryData::catalog_jsonSize, "catalog.json" } };
+                      { "catalog_json", BinaryData::catalog_json, BinaryData::catalog_jsonSize, "catalog.json" },
+                      { "tolmar_logo_png", BinaryData::tolmar_logo_png, BinaryData::tolmar_logo_pngSize,
+                        "tolmar_logo.png" } };
 
-    ASSERT_EQ (BinaryData::namedResourceListSize, 3);
-    for (int i = 0; i < 3; ++i)
+    ASSERT_EQ (BinaryData::namedResourceListSize, 4);
+    for (int i = 0; i < 4; ++i)
     {
         const auto& resource = resources[i];
         SCOPED_TRACE (resource.name);

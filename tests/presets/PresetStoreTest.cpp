@@ -270,7 +270,7 @@ TEST_F (StoreFixture, LoadIgnoresFilesThatAreGoneBrokenOrNotStates)
     } files[] = { { "Bank", "<VESKBANK version=\"1\"/>" },
                   { "Broken", "<VESK stateVersion=\"3\"><PARAMETERS" },
                   { "Deep", deep.toUTF8() },
-                  { "Hang", "<VESK><?pi?>text</VESK>" } };
+                  { "Hang", "<K><S><%<?\?>r" } };
     for (const auto& item : files)
         TempHome::write (home.presets().getChildFile (juce::String (item.name) + ".veskpreset"), item.text);
     ::mkfifo (home.presets().getChildFile ("Pipe.veskpreset").getFullPathName().toRawUTF8(), 0600);

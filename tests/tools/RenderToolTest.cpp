@@ -106,7 +106,7 @@ TEST (RenderTool, StateFilesTakeThePresetStoresGuardedPath)
         { huge, "larger than 256 MiB" },
         { scratch.write ("bank.veskpreset", "<VESKBANK version=\"1\"/>"), "root element" },
         { scratch.write ("broken.veskpreset", "<VESK stateVersion=\"4\"><PARAMETERS"), "not well-formed" },
-        { scratch.write ("twice.veskpreset", "<VESK a=\"1\" a=\"2\"/>"), "each attribute once" },
+        { scratch.write ("twice.veskpreset", "<VESK a=\"1\" a=\"2\"/>"), "duplicate attribute" },
         { scratch / "absent.veskpreset", "does not exist" },
         { scratch / "", "not a regular file" },
     };
@@ -267,4 +267,20 @@ TEST (RenderTool, OfflineRendersOfOneStateMatchWhileEveryCoreIsBusy)
     }
     EXPECT_GT (renders[0].getSize(), 48000u * 8u); // one second of stereo 32-bit samples and a header
     EXPECT_TRUE (renders[0] == renders[1]);
+}
+
+TEST (RenderTool, RefusesStateFilesThatHungOrOverReadTheReader)
+{
+    ScratchFolder scratch;
+    const auto out = scratch / "out.wav";
+    for (const char* text : { "<K><S><%<?\?>r", "<K><S><%&#x", "\xef\xbb\xbf" })
+    {
+        SCOPED_TRACE (text);
+        const auto state = scratch.write ("hostile.veskpreset", text);
+        const auto run = runRenderTool ({ "--state", state.getFullPathName(), "--notes", "60", "--seconds", "0.1",
+                                          "--out", out.getFullPathName() });
+        EXPECT_EQ (run.exitCode, 2);
+        EXPECT_TRUE (run.output.contains ("vesk-render: cannot use the state file ")) << run.output;
+        EXPECT_FALSE (out.exists());
+    }
 }

@@ -4,7 +4,9 @@
 //   VESK_FUZZ_SEEDS=corpus vesk_fuzz_art_contracts -dict=tools/fuzz/art-contracts.dict -max_len=8192 corpus
 #include "ui/art/Contract.h"
 
+#include "tools/fuzz/FuzzTarget.h"
 #include <cmath>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -35,20 +37,16 @@ const char* const seeds[] = {
 } // namespace
 
 // With VESK_FUZZ_SEEDS naming a folder, fills it with contract files to start the corpus from.
-extern "C" int LLVMFuzzerInitialize (int*, char***)
+namespace
 {
-    if (const char* folder = std::getenv ("VESK_FUZZ_SEEDS"))
-    {
-        const juce::File seedFolder (juce::String::fromUTF8 (folder));
-        seedFolder.createDirectory();
-        int index = 0;
-        for (const auto* seed : seeds)
-            seedFolder.getChildFile ("contracts-" + juce::String (index++) + ".json").replaceWithText (seed);
-    }
-    return 0;
+void writeSeeds (const juce::File& folder)
+{
+    int index = 0;
+    for (const auto* seed : seeds)
+        folder.getChildFile ("contracts-" + juce::String (index++) + ".json").replaceWithText (seed);
 }
 
-extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+void run (const std::uint8_t* data, std::size_t size)
 {
     std::map<juce::String, vesk::ui::art::Contract> contracts;
     vesk::ui::art::addContractFile (data, size, contracts);
@@ -64,5 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
             for (const auto v : *c.slice1x)
                 check (isFinite (v), "finite slices");
     }
-    return 0;
 }
+} // namespace
+
+namespace vesk::fuzz
+{
+extern const Target artContractsTarget { "art-contracts", [] {}, run, writeSeeds };
+} // namespace vesk::fuzz

@@ -3,6 +3,8 @@
 //   VESK_FUZZ_SEEDS=corpus vesk_fuzz_art_image -max_len=65536 corpus
 #include "ui/art/ImageDecode.h"
 
+#include "tools/fuzz/FuzzTarget.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -27,26 +29,22 @@ void writeSeed (const juce::File& folder, const juce::String& name, juce::ImageF
 } // namespace
 
 // With VESK_FUZZ_SEEDS naming a folder, fills it with small PNG and JPEG files to start the corpus from.
-extern "C" int LLVMFuzzerInitialize (int*, char***)
+namespace
 {
-    if (const char* folder = std::getenv ("VESK_FUZZ_SEEDS"))
-    {
-        const juce::File seeds (juce::String::fromUTF8 (folder));
-        seeds.createDirectory();
-        juce::Image image (juce::Image::ARGB, 12, 9, true);
-        for (int y = 0; y < 9; ++y)
-            for (int x = 0; x < 12; ++x)
-                image.setPixelAt (
-                    x, y, juce::Colour ((juce::uint8) (x * 20), (juce::uint8) (y * 28), 90, (juce::uint8) (255 - x)));
-        juce::PNGImageFormat png;
-        juce::JPEGImageFormat jpeg;
-        writeSeed (seeds, "seed.png", png, image);
-        writeSeed (seeds, "seed.jpg", jpeg, image);
-    }
-    return 0;
+void writeSeeds (const juce::File& seeds)
+{
+    juce::Image image (juce::Image::ARGB, 12, 9, true);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 12; ++x)
+            image.setPixelAt (
+                x, y, juce::Colour ((juce::uint8) (x * 20), (juce::uint8) (y * 28), 90, (juce::uint8) (255 - x)));
+    juce::PNGImageFormat png;
+    juce::JPEGImageFormat jpeg;
+    writeSeed (seeds, "seed.png", png, image);
+    writeSeed (seeds, "seed.jpg", jpeg, image);
 }
 
-extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+void run (const std::uint8_t* data, std::size_t size)
 {
     const auto decoded = vesk::ui::art::decodeImage (data, size);
     const auto header = vesk::ui::art::readImageSize (data, size);
@@ -60,5 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     }
     else
         check (decoded.error != vesk::ui::art::DecodeError::none, "a refusal with a reason");
-    return 0;
 }
+} // namespace
+
+namespace vesk::fuzz
+{
+extern const Target artImageTarget { "art-image", [] {}, run, writeSeeds };
+} // namespace vesk::fuzz

@@ -1,6 +1,7 @@
-// libFuzzer entry for the sample decoder: any bytes, as a file stream and as embedded data, must
+// Fuzz target "sampleio", the sample decoder: any bytes, as a file stream and as embedded data, must
 // decode within the limits or be refused with a sentence, without a crash or a sanitizer report.
 #include "sources/SampleIo.h"
+#include "tools/fuzz/FuzzTarget.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -10,11 +11,7 @@
 
 namespace
 {
-void check (bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+void check (bool condition) { vesk::fuzz::check (condition, "decoded sample within the limits"); }
 
 void checkResult (const vesk::sampleio::Result& result)
 {
@@ -52,41 +49,38 @@ void writeSeed (const juce::File& folder, const juce::String& name, juce::AudioF
     }
     folder.getChildFile (name).replaceWithData (bytes.getData(), bytes.getSize());
 }
-} // namespace
 
-// With VESK_FUZZ_SEEDS naming a folder, fills it with small valid files to start the corpus from.
-extern "C" int LLVMFuzzerInitialize (int*, char***)
+void writeSeeds (const juce::File& folder)
 {
-    if (const char* seeds = std::getenv ("VESK_FUZZ_SEEDS"))
-    {
-        const juce::File folder (seeds);
-        folder.createDirectory();
-        juce::StringPairArray sampler;
-        sampler.set ("MidiUnityNote", "57");
-        sampler.set ("NumSampleLoops", "1");
-        sampler.set ("Loop0Start", "20");
-        sampler.set ("Loop0End", "400");
-        sampler.set ("LowNote", "0");
-        sampler.set ("HighNote", "127");
-        juce::WavAudioFormat wav;
-        juce::AiffAudioFormat aiff;
-        juce::FlacAudioFormat flac;
-        writeSeed (folder, "stereo16.wav", wav, 2, 16, sampler);
-        writeSeed (folder, "mono32.wav", wav, 1, 32, {});
-        writeSeed (folder, "quad8.wav", wav, 4, 8, {});
-        writeSeed (folder, "stereo24.aiff", aiff, 2, 24, sampler);
-        writeSeed (folder, "stereo24.flac", flac, 2, 24, {});
-        writeSeed (folder, "mono16.flac", flac, 1, 16, {});
-    }
-    return 0;
+    juce::StringPairArray sampler;
+    sampler.set ("MidiUnityNote", "57");
+    sampler.set ("NumSampleLoops", "1");
+    sampler.set ("Loop0Start", "20");
+    sampler.set ("Loop0End", "400");
+    sampler.set ("LowNote", "0");
+    sampler.set ("HighNote", "127");
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+    juce::FlacAudioFormat flac;
+    writeSeed (folder, "stereo16.wav", wav, 2, 16, sampler);
+    writeSeed (folder, "mono32.wav", wav, 1, 32, {});
+    writeSeed (folder, "quad8.wav", wav, 4, 8, {});
+    writeSeed (folder, "stereo24.aiff", aiff, 2, 24, sampler);
+    writeSeed (folder, "stereo24.flac", flac, 2, 24, {});
+    writeSeed (folder, "mono16.flac", flac, 1, 16, {});
 }
 
-extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+void run (const std::uint8_t* data, std::size_t size)
 {
     const juce::MemoryBlock bytes (data, size);
     // Root detection is pure arithmetic over decoded audio and costs up to 10^8 steps: only sometimes.
     checkResult (
         vesk::sampleio::decodeStream (std::make_unique<juce::MemoryInputStream> (bytes, false), size % 16 == 0));
     checkResult (vesk::sampleio::decodeEmbedded (bytes));
-    return 0;
 }
+} // namespace
+
+namespace vesk::fuzz
+{
+extern const Target sampleIoTarget { "sampleio", [] {}, run, writeSeeds };
+} // namespace vesk::fuzz

@@ -1,7 +1,9 @@
-// libFuzzer entry for the plug-in state restore: any bytes, as a host's block and as document text in
+// Fuzz target "state", the plug-in state restore: any bytes, as a host's block and as document text in
 // the framework's wrapper, must restore or change nothing, without a crash or a sanitizer report, and
 // leave a state that saves and restores to itself.
+#include "processor/StateXml.h"
 #include "processor/VeskAudioProcessor.h"
+#include "tools/fuzz/FuzzTarget.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
@@ -14,13 +16,7 @@
 
 namespace
 {
-void check (bool condition, const char* what)
-{
-    if (condition)
-        return;
-    std::fprintf (stderr, "check failed: %s\n", what);
-    __builtin_trap();
-}
+using vesk::fuzz::check;
 
 struct Instance
 {
@@ -86,7 +82,8 @@ juce::String seedDocument (const std::function<void (VeskAudioProcessor&)>& make
 // routes, snapshots, samples and tuning rather than on the long list of values.
 juce::String compactDocument (const juce::String& text)
 {
-    const auto xml = juce::parseXML (text);
+    juce::String reason;
+    const auto xml = vesk::statetext::parseDocument (text.toRawUTF8(), text.getNumBytesAsUTF8(), reason);
     const std::function<void (juce::XmlElement&)> thin = [&thin] (juce::XmlElement& element)
     {
         int kept = 0;
@@ -190,30 +187,26 @@ void restoreAndCheck (const juce::MemoryBlock& block)
     checkState (processor);
     restore (processor, instance->baseline);
 }
-} // namespace
 
-// With VESK_FUZZ_SEEDS naming a folder, fills it with saved documents to start the corpus from.
-extern "C" int LLVMFuzzerInitialize (int*, char***)
+void initialise()
 {
-    // Sample paths starting with "~" must never reach a real home folder.
-    const auto home = juce::File ("/tmp").getChildFile ("vesk-fuzz-home");
-    home.createDirectory();
-    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     instance = new Instance();
     // The baseline as a restore leaves it, so that saving it again gives the same bytes.
     restore (instance->processor, save (instance->processor));
     instance->baseline = save (instance->processor);
     restore (instance->processor, instance->baseline);
     check (save (instance->processor) == instance->baseline, "baseline saves as itself");
-    if (const char* seeds = std::getenv ("VESK_FUZZ_SEEDS"))
-        writeSeeds (juce::File (seeds));
-    return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+void run (const std::uint8_t* data, std::size_t size)
 {
     // Every input starts from the baseline state, so a finding replays from its input alone.
     restoreAndCheck (juce::MemoryBlock (data, size));
     restoreAndCheck (wrapped (data, size));
-    return 0;
 }
+} // namespace
+
+namespace vesk::fuzz
+{
+extern const Target stateTarget { "state", initialise, run, writeSeeds };
+} // namespace vesk::fuzz

@@ -2,8 +2,20 @@
 //   Needs toolkit/updates/UpdateAnswer.cpp, toolkit/updates/WebAddress.cpp and juce_core; run e.g. with
 //   -dict=tools/fuzz/update-answer.dict -max_len=17408
 #include "UpdateAnswerFuzz.h"
+#include "tools/fuzz/FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+namespace
 {
-    return tolmar::updates::fuzz::checkUpdateAnswer (data, size);
+void run (const std::uint8_t* data, std::size_t size) { tolmar::updates::fuzz::checkUpdateAnswer (data, size); }
+
+void writeSeeds (const juce::File& folder)
+{
+    folder.getChildFile ("answer.json")
+        .replaceWithText (R"({"latestVersion": "1.2.0", "download": {"linux": "https://tolmar.audio/d"}})");
 }
+} // namespace
+
+namespace vesk::fuzz
+{
+extern const Target updateAnswerTarget { "update-answer", [] {}, run, writeSeeds };
+} // namespace vesk::fuzz

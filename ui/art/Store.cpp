@@ -14,6 +14,18 @@ namespace
 {
 const char* const extensions[] = { ".png", ".jpg", ".jpeg" };
 
+std::function<void (const juce::String&)>& requestObserver()
+{
+    static std::function<void (const juce::String&)> observer;
+    return observer;
+}
+
+void noteRequest (const juce::String& name)
+{
+    if (auto& observer = requestObserver())
+        observer (name);
+}
+
 void fillColourTables (std::array<float, 256>& toLinear, std::array<juce::uint8, 4096>& toSrgb)
 {
     for (int i = 0; i < 256; ++i)
@@ -132,8 +144,14 @@ std::optional<MasterFile> Store::findMaster (const juce::String& name, float dis
     return std::nullopt;
 }
 
+void Store::setRequestObserver (std::function<void (const juce::String&)> observer)
+{
+    requestObserver() = std::move (observer);
+}
+
 bool Store::has (const juce::String& name) const
 {
+    noteRequest (name);
     return findMaster (name, 2.0f).has_value() || findMaster (frameName (name, 0), 2.0f).has_value();
 }
 
@@ -144,6 +162,7 @@ juce::String Store::frameName (const juce::String& name, int index)
 
 Master Store::master (const juce::String& name, float displayScale)
 {
+    noteRequest (name);
     const auto file = findMaster (name, displayScale);
     if (! file)
         return {};
@@ -161,6 +180,7 @@ Master Store::master (const juce::String& name, float displayScale)
 
 juce::Image Store::prescaled (const juce::String& name, int width, int height, float displayScale)
 {
+    noteRequest (name);
     if (! isWithinImageLimits (width, height))
         return {};
     // Built in one allocation: this runs for every art piece on every paint.

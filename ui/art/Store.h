@@ -51,6 +51,11 @@ public:
         not depend on the artwork of the machine they run on. */
     static void replaceInstance (std::unique_ptr<Store> replacement);
 
+    /** Test seam: while set, receives the name of every piece asked for through `has`, `master` and
+        `prescaled`, of any store, whether or not the piece exists, so that a test can check that every piece
+        the editor draws is in the art. Message thread only; the product never sets it. */
+    static void setRequestObserver (std::function<void (const juce::String&)> observer);
+
     /** True when the piece, or frame 0 of it as a filmstrip, has a master file. */
     bool has (const juce::String& name) const;
     /** The master file chosen for a display scale, without decoding it. */

@@ -8,6 +8,7 @@
 #include "ui/editor/Type.h"
 #include "ui/frame/Chassis.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -188,6 +189,7 @@ void HeatMeter::rebuild (float p, juce::Rectangle<int> area)
         housing = {};
         lit = {};
         slitMask.clear();
+        slitRows = {};
         return;
     }
 
@@ -202,64 +204,93 @@ void HeatMeter::rebuild (float p, juce::Rectangle<int> area)
     maskWidth = width;
     maskHeight = height;
     lit = juce::Image (juce::Image::ARGB, width, height, false);
+
+    // Rows above 16 design pixels below the meter's top belong to the input slit, the rest to the output.
+    const int splitRow = juce::jlimit (0, height, juce::roundToInt (21.0f * scale * cacheScale));
+    const auto litRows = [this] (int from, int to)
+    {
+        juce::Range<int> rows;
+        for (int y = from; y < to; ++y)
+        {
+            const auto* row = slitMask.data() + (size_t) y * (size_t) maskWidth;
+            if (std::any_of (row, row + maskWidth, [] (float v) { return v > 0.0f; }))
+                rows = rows.isEmpty() ? juce::Range<int> (y, y + 1) : rows.getUnionWith (juce::Range<int> (y, y + 1));
+        }
+        return rows;
+    };
+    slitRows = { litRows (0, splitRow), litRows (splitRow, height) };
+
+    // Brighter towards the hot end of the scale.
+    const float o = cacheScale * scale;
+    const float u = scaleStart * o;
+    const float travel = std::max (((float) config.meter.getWidth() - scaleInset) * o, 1.0f);
+    barCurve.resize ((size_t) width);
+    for (int x = 0; x < width; ++x)
+    {
+        const float t = juce::jlimit (0.0f, 1.0f, ((float) x + 0.5f - u) / travel);
+        barCurve[(size_t) x] = 0.85f * (0.28f + 0.72f * std::pow (t, 1.5f));
+    }
 }
 
 void HeatMeter::lightSlits (float p)
 {
-    const float o = cacheScale * scale;
-    const float u = scaleStart * o;
-    const float travel = std::max (((float) config.meter.getWidth() - scaleInset) * o, 1.0f);
-    const float peakWidth = std::max (1.0f, design::roundAway (p));
-    const int splitRow = juce::roundToInt (21.0f * scale * cacheScale);
+    lightSlit (p, shownIn, peakIn, slitRows[0]);
+    lightSlit (p, shownOut, peakOut, slitRows[1]);
+}
+
+// Lights one slit: a profile along x (the bar up to the shown level, anti-aliased at its end, and the peak
+// line), shaped row by row by the mask, added over just the rows and columns that receive light.
+void HeatMeter::lightSlit (float p, float shown, float peak, juce::Range<int> rows)
+{
+    if (rows.isEmpty())
+        return;
     const float floorDb = config.floorDb;
+    const float u = scaleStart * cacheScale * scale;
+    const float shownAt = position (shown);
+    const float peakAt = position (peak);
+    const float peakWidth = std::max (1.0f, design::roundAway (p));
+    const bool hasPeak = peak > floorDb + 0.5f;
+    const bool bar = mode == Mode::live && shown > floorDb + 0.1f;
 
-    // One light profile along x per slit; the mask then shapes it row by row.
-    const auto profile = [&] (float shown, float peak, std::vector<float>& values)
+    profile.assign ((size_t) maskWidth, 0.0f);
+    int litColumns = 0;
+    for (int x = 0; x < maskWidth; ++x)
     {
-        values.assign ((size_t) maskWidth, 0.0f);
-        const float shownAt = position (shown);
-        const float peakAt = position (peak);
-        const bool hasPeak = peak > floorDb + 0.5f;
-        const bool bar = mode == Mode::live && shown > floorDb + 0.1f;
-        for (int x = 0; x < maskWidth; ++x)
+        const float m = (float) x + 0.5f;
+        float value = 0.0f;
+        const bool onPeak = hasPeak && peakAt - peakWidth <= m && m <= peakAt;
+        if (bar)
         {
-            const float m = (float) x + 0.5f;
-            float value = 0.0f;
-            const bool onPeak = hasPeak && peakAt - peakWidth <= m && m <= peakAt;
-            if (bar)
+            if (m >= u - 2.0f * p)
             {
-                if (m >= u - 2.0f * p)
-                {
-                    // Brighter towards the hot end of the scale.
-                    const float t = juce::jlimit (0.0f, 1.0f, (m - u) / travel);
-                    const float base = 0.85f * (0.28f + 0.72f * std::pow (t, 1.5f));
-                    if (m <= shownAt)
-                        value = base;
-                    else if (m < shownAt + 1.0f)
-                        value = (shownAt + 1.0f - m) * base; // the bar's end, anti-aliased
-                }
-                if (onPeak)
-                    value = std::max (1.0f, value);
+                if (m <= shownAt)
+                    value = barCurve[(size_t) x];
+                else if (m < shownAt + 1.0f)
+                    value = (shownAt + 1.0f - m) * barCurve[(size_t) x]; // the bar's end, anti-aliased
             }
-            else if (onPeak)
-            {
-                value = mode == Mode::estimate ? 0.3f : 1.0f;
-            }
-            values[(size_t) x] = value;
+            if (onPeak)
+                value = std::max (1.0f, value);
         }
-    };
-    profile (shownIn, peakIn, inProfile);
-    profile (shownOut, peakOut, outProfile);
-
-    lightMap.resize ((size_t) maskWidth * (size_t) maskHeight);
-    for (int y = 0; y < maskHeight; ++y)
-    {
-        const auto& values = y < splitRow ? inProfile : outProfile;
-        const size_t rowStart = (size_t) y * (size_t) maskWidth;
-        for (int x = 0; x < maskWidth; ++x)
-            lightMap[rowStart + (size_t) x] = values[(size_t) x] * slitMask[rowStart + (size_t) x];
+        else if (onPeak)
+        {
+            value = mode == Mode::estimate ? 0.3f : 1.0f;
+        }
+        profile[(size_t) x] = value;
+        if (value > 0.0f)
+            litColumns = x + 1;
     }
-    light::addMono (lit, {}, lightMap.data(), maskWidth, maskHeight, theme::furnace, 1.0f);
+    if (litColumns == 0)
+        return;
+
+    lightMap.resize ((size_t) litColumns * (size_t) rows.getLength());
+    for (int y = rows.getStart(); y < rows.getEnd(); ++y)
+    {
+        const float* mask = slitMask.data() + (size_t) y * (size_t) maskWidth;
+        float* out = lightMap.data() + (size_t) (y - rows.getStart()) * (size_t) litColumns;
+        for (int x = 0; x < litColumns; ++x)
+            out[x] = profile[(size_t) x] * mask[x];
+    }
+    light::addMono (lit, { 0, rows.getStart() }, lightMap.data(), litColumns, rows.getLength(), theme::furnace, 1.0f);
 }
 
 void HeatMeter::paint (juce::Graphics& g)
@@ -291,6 +322,8 @@ void HeatMeter::paint (juce::Graphics& g)
     }
     else
     {
+        // The plain housing shows no levels; it counts as drawn for them, so ticks stop asking for it.
+        drawn = positions();
         const auto housingRect = design::local (config.meter, bounds, scale).toFloat();
         const float corner = 4.0f * scale;
         g.setColour (theme::calvarin);

@@ -80,7 +80,9 @@ private:
     juce::Image housing, lit;
     std::vector<float> slitMask;
     int maskWidth = 0, maskHeight = 0;
-    std::vector<float> lightMap, inProfile, outProfile; // reused between paints
+    std::array<juce::Range<int>, 2> slitRows; // rows of the input and the output slit that the mask lights
+    std::vector<float> barCurve;              // the bar's brightness along x, from the scale's geometry
+    std::vector<float> lightMap, profile;     // reused between paints
     juce::Rectangle<int> cachedRegion;
     float cachedPixelScale = 0.0f;
     int housingBuildCount = 0;
@@ -89,6 +91,7 @@ private:
     std::array<int, 4> positions() const noexcept;
     void rebuild (float pixelScale, juce::Rectangle<int> area);
     void lightSlits (float pixelScale);
+    void lightSlit (float pixelScale, float shown, float peak, juce::Range<int> rows);
     void paintScale (juce::Graphics& g, float pixelScale);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HeatMeter)

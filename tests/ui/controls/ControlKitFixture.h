@@ -113,7 +113,7 @@ inline juce::Image snapshot (juce::Component& control, float pixelScale)
 }
 
 /** The pixel under a point in the control's own pixels of an image taken at `pixelScale`. */
-inline juce::Colour at (const juce::Image& image, float pixelScale, float x, float y)
+inline juce::Colour pixelAt (const juce::Image& image, float pixelScale, float x, float y)
 {
     return image.getPixelAt ((int) std::floor (x * pixelScale), (int) std::floor (y * pixelScale));
 }

@@ -151,7 +151,7 @@ TEST_F (HeatMeterTest, LiveSlitsLightUpToTheLevelWithAPeakLine)
 
             auto image = snapshot (meter, pixelScale);
             const auto probe = [&] (float db, float y, float shift = 0.0f)
-            { return at (image, pixelScale, xOf (meter, db) + shift, y); };
+            { return pixelAt (image, pixelScale, xOf (meter, db) + shift, y); };
             const float peakPixel = -0.5f / pixelScale; // inside the peak line, which ends at the peak's position
 
             EXPECT_TRUE (lit (probe (-20.0f, inRow (meter)))) << "the bar below the level";
@@ -164,6 +164,10 @@ TEST_F (HeatMeterTest, LiveSlitsLightUpToTheLevelWithAPeakLine)
             EXPECT_TRUE (near (probe (-20.0f, outRow (meter)), housingColour, 2)) << "no bar below the floor";
             EXPECT_TRUE (lit (probe (out.peakDb, outRow (meter), peakPixel))) << "but its peak line";
             EXPECT_TRUE (near (probe (-20.0f, betweenRows (meter)), housingColour, 2)) << "light only in the slits";
+            // The bar starts 2 image pixels before the scale does.
+            const float scaleStart = (float) meter.region().getX() + 11.0f * meter.windowScale();
+            EXPECT_TRUE (near (pixelAt (image, pixelScale, scaleStart - 3.0f, inRow (meter)), housingColour, 2));
+            EXPECT_TRUE (lit (pixelAt (image, pixelScale, scaleStart - 1.0f, inRow (meter))));
             // The bar brightens towards the top of the scale.
             EXPECT_LT (probe (-22.0f, inRow (meter)).getRed(), probe (-17.0f, inRow (meter)).getRed());
             if (pixelScale == 2.0f && width == 1280)
@@ -186,12 +190,13 @@ TEST_F (HeatMeterTest, EstimateShowsDimPeakLinesAndOffShowsNoLight)
         auto estimate = snapshot (meter, pixelScale);
         const float inside = -0.5f / pixelScale;
 
-        const auto liveLine = at (live, pixelScale, xOf (meter, 3.0f) + inside, inRow (meter));
-        const auto estimateLine = at (estimate, pixelScale, xOf (meter, 3.0f) + inside, inRow (meter));
+        const auto liveLine = pixelAt (live, pixelScale, xOf (meter, 3.0f) + inside, inRow (meter));
+        const auto estimateLine = pixelAt (estimate, pixelScale, xOf (meter, 3.0f) + inside, inRow (meter));
         EXPECT_TRUE (lit (estimateLine));
         EXPECT_LT (estimateLine.getRed(), liveLine.getRed()) << "light 0.3 against 1.0";
-        EXPECT_TRUE (lit (at (estimate, pixelScale, xOf (meter, -12.0f) + inside, outRow (meter))));
-        EXPECT_TRUE (near (at (estimate, pixelScale, xOf (meter, -6.0f), inRow (meter)), housingColour, 2)) << "no bar";
+        EXPECT_TRUE (lit (pixelAt (estimate, pixelScale, xOf (meter, -12.0f) + inside, outRow (meter))));
+        EXPECT_TRUE (near (pixelAt (estimate, pixelScale, xOf (meter, -6.0f), inRow (meter)), housingColour, 2))
+            << "no bar";
         if (pixelScale == 2.0f)
             saveIfAsked (meter, "heatmeter_estimate");
 
@@ -199,11 +204,11 @@ TEST_F (HeatMeterTest, EstimateShowsDimPeakLinesAndOffShowsNoLight)
         auto off = snapshot (meter, pixelScale);
         for (const float db : { -20.0f, 0.0f, 3.0f })
         {
-            EXPECT_TRUE (near (at (off, pixelScale, xOf (meter, db) + inside, inRow (meter)), housingColour, 2));
-            EXPECT_TRUE (near (at (off, pixelScale, xOf (meter, db) + inside, outRow (meter)), housingColour, 2));
+            EXPECT_TRUE (near (pixelAt (off, pixelScale, xOf (meter, db) + inside, inRow (meter)), housingColour, 2));
+            EXPECT_TRUE (near (pixelAt (off, pixelScale, xOf (meter, db) + inside, outRow (meter)), housingColour, 2));
         }
         // The housing stands on the chassis: its margin shows the chassis under the meter.
-        EXPECT_EQ (at (off, pixelScale, (float) meter.region().getX() + 20.0f, 1.0f), housingColour);
+        EXPECT_EQ (pixelAt (off, pixelScale, (float) meter.region().getX() + 20.0f, 1.0f), housingColour);
     }
 }
 
@@ -220,8 +225,8 @@ TEST_F (HeatMeterTest, ALevelAtTheFloorShowsOnlyItsPeakLine)
     ASSERT_LE (meter.input().shownDb, -24.0f + 0.1f);
     ASSERT_GT (meter.input().peakDb, -24.0f + 0.5f);
     auto image = snapshot (meter, 2.0f);
-    EXPECT_TRUE (near (at (image, 2.0f, xOf (meter, -24.0f) - 0.25f, inRow (meter)), housingColour, 2));
-    EXPECT_TRUE (lit (at (image, 2.0f, xOf (meter, meter.input().peakDb) - 0.25f, inRow (meter))));
+    EXPECT_TRUE (near (pixelAt (image, 2.0f, xOf (meter, -24.0f) - 0.25f, inRow (meter)), housingColour, 2));
+    EXPECT_TRUE (lit (pixelAt (image, 2.0f, xOf (meter, meter.input().peakDb) - 0.25f, inRow (meter))));
 }
 
 TEST_F (HeatMeterTest, WithoutArtAPlainHousingLabelsAndScaleAreDrawn)
@@ -234,10 +239,10 @@ TEST_F (HeatMeterTest, WithoutArtAPlainHousingLabelsAndScaleAreDrawn)
         meter.setTargets (Mode::estimate, 0.0f, 0.0f);
         auto image = snapshot (meter, pixelScale);
         const auto housing = vesk::ui::obj::design::local (meter.config.meter, meter.bounds, 1.0f).toFloat();
-        EXPECT_EQ (at (image, pixelScale, housing.getCentreX(), housing.getCentreY()), vesk::theme::calvarin);
-        EXPECT_EQ (at (image, pixelScale, xOf (meter, 0.0f) - 0.25f, inRow (meter)), vesk::theme::calvarin)
+        EXPECT_EQ (pixelAt (image, pixelScale, housing.getCentreX(), housing.getCentreY()), vesk::theme::calvarin);
+        EXPECT_EQ (pixelAt (image, pixelScale, xOf (meter, 0.0f) - 0.25f, inRow (meter)), vesk::theme::calvarin)
             << "no lights without art";
-        EXPECT_EQ (at (image, pixelScale, housing.getX() + 0.2f, housing.getY() + 0.2f).getAlpha(), 0)
+        EXPECT_EQ (pixelAt (image, pixelScale, housing.getX() + 0.2f, housing.getY() + 0.2f).getAlpha(), 0)
             << "rounded corners";
         const auto inLabel =
             (vesk::ui::obj::design::local (meter.config.inLabel, meter.bounds, 1.0f).toFloat() * pixelScale)
@@ -246,10 +251,12 @@ TEST_F (HeatMeterTest, WithoutArtAPlainHousingLabelsAndScaleAreDrawn)
         EXPECT_TRUE (near (brightest (image, inLabel), vesk::theme::textDim, 12));
         if (pixelScale == 2.0f)
             saveIfAsked (meter, "heatmeter_no_art");
-        // The art is looked for again at every paint.
+        // The art is looked for again at every paint; the plain housing asks for no repaint of its own.
         const int builds = meter.housingBuilds();
         snapshot (meter, pixelScale);
         EXPECT_EQ (meter.housingBuilds(), builds + 1);
+        meter.tick (16.7f);
+        EXPECT_FALSE (meter.tick (16.7f));
     }
 }
 
@@ -299,11 +306,11 @@ TEST_F (HeatMeterTest, TheScaleIsEngravedWithNumbersKeptInsideItsEnds)
             // The engraved tick, snapped to the pixel grid, and its highlight beside it.
             const float x = std::round (xOf (meter, -6.0f) * pixelScale) / pixelScale;
             const float tickY = (float) row.getY() + 0.5f * s;
-            EXPECT_EQ (at (image, pixelScale, x + 0.01f, tickY), vesk::theme::seamDark);
+            EXPECT_EQ (pixelAt (image, pixelScale, x + 0.01f, tickY), vesk::theme::seamDark);
             const float tickWidth = std::max (s, 1.0f);
             if (tickWidth * pixelScale == std::round (tickWidth * pixelScale)) // the highlight fills a whole pixel
             {
-                EXPECT_EQ (at (image, pixelScale, x + tickWidth + 0.01f, tickY).getAlpha(), 0x8C);
+                EXPECT_EQ (pixelAt (image, pixelScale, x + tickWidth + 0.01f, tickY).getAlpha(), 0x8C);
             }
             if (width == 1920 && pixelScale == 2.0f)
                 saveIfAsked (meter, "heatmeter_no_art_1920");

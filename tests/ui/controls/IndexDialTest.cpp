@@ -98,6 +98,11 @@ TEST_F (IndexDialTest, WordsAndTheFaceTakeClicksAtEveryWindowWidth)
                 EXPECT_EQ (hit, p.word) << p.x << ", " << p.y;
                 EXPECT_EQ (dial.hitTest ((int) std::floor (local.x), (int) std::floor (local.y)), p.word >= 0);
             }
+            if (width == 1280) // on the design grid the reach is exact
+            {
+                EXPECT_EQ (dial.wordAt (localOf (dial, w.getX() - 9.5f, w.getCentreY())), i);
+                EXPECT_EQ (dial.wordAt (localOf (dial, w.getX() - 10.5f, w.getCentreY())), -1);
+            }
         }
 
         // The face takes clicks within its radius; the label, the note and the corners of the bounds do not.
@@ -258,6 +263,65 @@ TEST_F (IndexDialTest, RefusedPressesStartNothing)
     EXPECT_TRUE (host.events.empty());
 }
 
+TEST_F (IndexDialTest, FewerWordsThanChoicesLeaveTheRestToDragWheelAndKeys)
+{
+    auto spec = typeDial();
+    spec.wordRects.resize (2);
+    spec.angles.resize (3);
+    IndexDial dial (tree, spec);
+    window.place (dial);
+    EXPECT_EQ (dial.wordAt (localOf (dial, 980, 204)), -1) << "the third word has no rectangle";
+    for (int i = 0; i < 5; ++i)
+        dial.keyPressed (keyPress (juce::KeyPress::rightKey));
+    EXPECT_EQ (typeNow(), 5);
+    // A choice beyond the angles stands at 135°, the middle of the filmstrip: frame 3 of 7.
+    ScopedArt art (controlArt());
+    dial.lit = false;
+    auto image = snapshot (dial, 1.0f);
+    EXPECT_EQ (pixelAt (image, 1.0f, localOf (dial, 912, 216).x, localOf (dial, 912, 216).y).getGreen(),
+               dialFrameGrey (3));
+}
+
+TEST_F (IndexDialTest, ADialOnAParameterWithoutChoicesOnlyEverShowsTheFirst)
+{
+    IndexDial::Spec spec = typeDial();
+    spec.paramId = "drvDrive"; // a float parameter
+    setPlain (processor, "drvDrive", 12.0f);
+    IndexDial dial (tree, spec);
+    window.place (dial);
+    host.clear();
+    EXPECT_EQ (dial.getIndex(), 0);
+    dial.keyPressed (keyPress (juce::KeyPress::rightKey));
+    dial.mouseWheelMove (wheelAt (dial, 1000), notch (1.0f));
+    press (dial, localOf (dial, 912, 216));
+    dial.mouseDrag (dragEvent (dial, localOf (dial, 912, 216), localOf (dial, 1012, 216)));
+    EXPECT_EQ (dial.wordAt (localOf (dial, 970, 180)), -1) << "one word at most, and it has no text";
+    EXPECT_TRUE (host.events.empty());
+    auto image = snapshot (dial, 1.0f);
+    const auto word = dial.getSpec().wordRects[0].toFloat() - dial.getPosition().toFloat();
+    EXPECT_FALSE (near (pixelAt (image, 1.0f, word.getX() + 0.5f, word.getBottom() + 1.5f), vesk::theme::furnace, 40))
+        << "no bar";
+}
+
+TEST_F (IndexDialTest, ADialOfAnUnknownParameterStaysInert)
+{
+#if JUCE_DEBUG
+    GTEST_SKIP() << "a debug build asserts on the unknown id";
+#endif
+    auto spec = typeDial();
+    spec.paramId = "noSuchParameter";
+    IndexDial dial (tree, spec);
+    window.place (dial);
+    press (dial, localOf (dial, 980, 204));
+    press (dial, localOf (dial, 912, 216));
+    dial.mouseWheelMove (wheelAt (dial, 1000), notch (1.0f));
+    EXPECT_TRUE (dial.keyPressed (keyPress (juce::KeyPress::rightKey)));
+    EXPECT_EQ (dial.getIndex(), 0);
+    EXPECT_FALSE (dial.isDragging());
+    EXPECT_TRUE (host.events.empty());
+    snapshot (dial, 2.0f);
+}
+
 // ------------------------------------------------------------------------------------------------------------
 // Painting
 
@@ -270,13 +334,13 @@ TEST_F (IndexDialTest, WithoutArtTheFaceIsATitaniumDiscOverTheChassis)
         window.place (dial);
         auto image = snapshot (dial, pixelScale);
         const auto centre = localOf (dial, 912, 216);
-        EXPECT_EQ (at (image, pixelScale, centre.x, centre.y), vesk::theme::titanium);
+        EXPECT_EQ (pixelAt (image, pixelScale, centre.x, centre.y), vesk::theme::titanium);
         // The face region (the dial grown by a quarter) shows the chassis around the disc.
         const auto corner = localOf (dial, 872, 178);
-        EXPECT_EQ (at (image, pixelScale, corner.x, corner.y), testChassis);
+        EXPECT_EQ (pixelAt (image, pixelScale, corner.x, corner.y), testChassis);
         // Outside the face region nothing is drawn but words and lines.
         const auto beyond = localOf (dial, 860, 170);
-        EXPECT_EQ (at (image, pixelScale, beyond.x, beyond.y).getAlpha(), 0);
+        EXPECT_EQ (pixelAt (image, pixelScale, beyond.x, beyond.y).getAlpha(), 0);
         if (pixelScale == 2.0f)
             saveIfAsked (dial, "indexdial_no_art");
     }
@@ -301,11 +365,12 @@ TEST_F (IndexDialTest, WordColoursBarAndNoteFollowTheChoiceAndLit)
         auto lit = snapshot (dial, pixelScale);
         EXPECT_TRUE (near (brightest (lit, wordArea (2).toNearestInt()), vesk::theme::textHi, 12));
         EXPECT_TRUE (near (brightest (lit, wordArea (0).toNearestInt()), vesk::theme::textDim, 12));
-        EXPECT_EQ (at (lit, pixelScale, barAt (2, 1.0f).x, barAt (2, 1.0f).y), vesk::theme::furnace);
+        EXPECT_EQ (pixelAt (lit, pixelScale, barAt (2, 1.0f).x, barAt (2, 1.0f).y), vesk::theme::furnace);
         // The bar is as long as the word "Hard", at most 20: its 19th pixel is lit, its 21st is not.
-        EXPECT_EQ (at (lit, pixelScale, barAt (2, 18.5f).x, barAt (2, 18.5f).y), vesk::theme::furnace);
-        EXPECT_EQ (at (lit, pixelScale, barAt (2, 20.5f).x, barAt (2, 20.5f).y).getAlpha(), 0);
-        EXPECT_EQ (at (lit, pixelScale, barAt (1, 5.0f).x, barAt (1, 5.0f).y).getAlpha(), 0) << "only the shown word";
+        EXPECT_EQ (pixelAt (lit, pixelScale, barAt (2, 18.5f).x, barAt (2, 18.5f).y), vesk::theme::furnace);
+        EXPECT_EQ (pixelAt (lit, pixelScale, barAt (2, 20.5f).x, barAt (2, 20.5f).y).getAlpha(), 0);
+        EXPECT_EQ (pixelAt (lit, pixelScale, barAt (1, 5.0f).x, barAt (1, 5.0f).y).getAlpha(), 0)
+            << "only the shown word";
         const auto note =
             ((juce::Rectangle<float> (856, 282, 192, 14) - dial.getPosition().toFloat()) * pixelScale).toNearestInt();
         EXPECT_TRUE (near (brightest (lit, note), vesk::theme::textMid, 12));
@@ -313,7 +378,7 @@ TEST_F (IndexDialTest, WordColoursBarAndNoteFollowTheChoiceAndLit)
         dial.lit = false;
         auto dim = snapshot (dial, pixelScale);
         EXPECT_TRUE (near (brightest (dim, wordArea (2).toNearestInt()), vesk::theme::textMid, 12));
-        const auto bar = at (dim, pixelScale, barAt (2, 1.0f).x, barAt (2, 1.0f).y);
+        const auto bar = pixelAt (dim, pixelScale, barAt (2, 1.0f).x, barAt (2, 1.0f).y);
         EXPECT_EQ (bar.getAlpha(), 0x59);
         EXPECT_TRUE (near (bar.withAlpha (1.0f), vesk::theme::furnace));
         EXPECT_TRUE (near (brightest (dim, note), vesk::theme::textDim, 12))
@@ -333,8 +398,8 @@ TEST_F (IndexDialTest, TheBarStopsShortOfTheNextWordBesideIt)
     auto image = snapshot (dial, 1.0f);
     const auto origin = dial.getPosition().toFloat();
     const float y = 117.5f - origin.y;
-    EXPECT_EQ (at (image, 1.0f, 200.5f + 9.0f - origin.x, y), vesk::theme::furnace);
-    EXPECT_EQ (at (image, 1.0f, 200.5f + 10.0f - origin.x, y).getAlpha(), 0);
+    EXPECT_EQ (pixelAt (image, 1.0f, 200.5f + 9.0f - origin.x, y), vesk::theme::furnace);
+    EXPECT_EQ (pixelAt (image, 1.0f, 200.5f + 10.0f - origin.x, y).getAlpha(), 0);
 }
 
 TEST_F (IndexDialTest, WithArtTheFaceShowsTheChoicesFrameAndItsLights)
@@ -348,7 +413,7 @@ TEST_F (IndexDialTest, WithArtTheFaceShowsTheChoicesFrameAndItsLights)
         window.place (dial);
         const auto centre = localOf (dial, 912, 216);
         const auto greyAt = [&] (const juce::Image& image)
-        { return (int) at (image, pixelScale, centre.x, centre.y).getGreen(); };
+        { return (int) pixelAt (image, pixelScale, centre.x, centre.y).getGreen(); };
 
         // Choice 0 stands at 30°: a filmstrip value of 165 / 270, frame 4 of 7. The idle lens adds light.
         dial.lit = false;

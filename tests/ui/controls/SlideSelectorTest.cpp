@@ -259,6 +259,23 @@ TEST_F (SlideSelectorTest, AutomationReportsEachDistinctChoice)
     EXPECT_TRUE (host.count ('B') == 0) << "automation opens no gesture of ours";
 }
 
+TEST_F (SlideSelectorTest, ASelectorOfAnUnknownParameterStaysInert)
+{
+#if JUCE_DEBUG
+    GTEST_SKIP() << "a debug build asserts on the unknown id";
+#endif
+    auto spec = voiceMode();
+    spec.paramId = "noSuchParameter";
+    SlideSelector mode (tree, spec);
+    window.place (mode);
+    mode.mouseDown (pressOn (mode, localOf (mode, 648 + 180, 534), leftButton));
+    mode.mouseWheelMove (wheelAt (mode, 1000), notch (1.0f));
+    EXPECT_TRUE (mode.keyPressed (keyPress (juce::KeyPress::rightKey)));
+    EXPECT_EQ (mode.getIndex(), 0);
+    EXPECT_TRUE (host.events.empty());
+    snapshot (mode, 2.0f);
+}
+
 TEST_F (SlideSelectorTest, PaintsTheSelectedWordWithItsLight)
 {
     for (const float pixelScale : { 1.0f, 2.0f })
@@ -291,12 +308,12 @@ TEST_F (SlideSelectorTest, PaintsTheSelectedWordWithItsLight)
             const float barY = std::round (middle + 10.0f * s);
             for (const float dx : { 0.0f, 9.0f * s, -9.0f * s })
             {
-                const auto c = at (image, pixelScale, barX + dx, barY);
+                const auto c = pixelAt (image, pixelScale, barX + dx, barY);
                 EXPECT_TRUE (near (c, vesk::theme::furnace));
                 EXPECT_GE (c.getAlpha(), juce::roundToInt (std::min (1.0f, s * pixelScale) * 255.0f) - 2);
             }
-            EXPECT_EQ (at (image, pixelScale, barX + 11.0f * s, barY).getAlpha(), 0);
-            EXPECT_EQ (at (image, pixelScale, std::round (strip.getX() + 0.5f * segment), barY).getAlpha(), 0);
+            EXPECT_EQ (pixelAt (image, pixelScale, barX + 11.0f * s, barY).getAlpha(), 0);
+            EXPECT_EQ (pixelAt (image, pixelScale, std::round (strip.getX() + 0.5f * segment), barY).getAlpha(), 0);
             if (pixelScale == 2.0f && width == 1280)
                 saveIfAsked (mode, "slideselector_voicemode");
         }

@@ -346,16 +346,16 @@ TEST_F (SwitchKeyTest, PaintsLabelLightAndCaptionByState)
             setPlain (processor, "drvOn", 0.0f);
             key.finishNow();
             auto off = snapshot (key, pixelScale);
-            EXPECT_EQ (at (off, pixelScale, lightCentre.x, lightCentre.y).getAlpha(), 0) << "no light while off";
+            EXPECT_EQ (pixelAt (off, pixelScale, lightCentre.x, lightCentre.y).getAlpha(), 0) << "no light while off";
             EXPECT_TRUE (near (brightest (off, labelArea), vesk::theme::textDim, 40));
             EXPECT_TRUE (near (brightest (off, captionArea), vesk::theme::textDim, 40));
 
             setPlain (processor, "drvOn", 1.0f);
             key.finishNow();
             auto on = snapshot (key, pixelScale);
-            EXPECT_EQ (at (on, pixelScale, lightCentre.x, lightCentre.y), vesk::theme::furnace);
-            EXPECT_EQ (at (on, pixelScale, lightCentre.x - 9.0f * s, lightCentre.y), vesk::theme::furnace);
-            EXPECT_EQ (at (on, pixelScale, lightCentre.x - 11.0f * s, lightCentre.y).getAlpha(), 0) << "20 wide";
+            EXPECT_EQ (pixelAt (on, pixelScale, lightCentre.x, lightCentre.y), vesk::theme::furnace);
+            EXPECT_EQ (pixelAt (on, pixelScale, lightCentre.x - 9.0f * s, lightCentre.y), vesk::theme::furnace);
+            EXPECT_EQ (pixelAt (on, pixelScale, lightCentre.x - 11.0f * s, lightCentre.y).getAlpha(), 0) << "20 wide";
             EXPECT_TRUE (near (brightest (on, labelArea), vesk::theme::textHi, 12));
             EXPECT_TRUE (near (brightest (on, captionArea), vesk::theme::textMid, 30));
 
@@ -363,7 +363,8 @@ TEST_F (SwitchKeyTest, PaintsLabelLightAndCaptionByState)
             key.dimmed = true;
             key.finishNow();
             auto dim = snapshot (key, pixelScale);
-            EXPECT_NEAR (at (dim, pixelScale, lightCentre.x, lightCentre.y).getAlpha(), 0.25f * 0.35f * 255.0f, 1.0f);
+            EXPECT_NEAR (pixelAt (dim, pixelScale, lightCentre.x, lightCentre.y).getAlpha(), 0.25f * 0.35f * 255.0f,
+                         1.0f);
             EXPECT_TRUE (near (brightest (dim, labelArea), vesk::theme::textMid, 30));
             if (pixelScale == 2.0f && width == 1280)
                 saveIfAsked (key, "switchkey_dimmed");

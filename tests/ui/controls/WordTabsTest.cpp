@@ -69,6 +69,13 @@ TEST_F (WordRowTest, TabsShareTheRowInEqualCellsAtEveryWindowWidth)
         EXPECT_TRUE (tabs.hitTest (middle, row.getY() - (int) std::floor (3.0f * s)));
         EXPECT_TRUE (tabs.hitTest (middle, row.getBottom() + (int) std::floor (3.0f * s)));
         EXPECT_FALSE (tabs.hitTest (middle, row.getBottom() + (int) std::ceil (5.0f * s)));
+        if (c.width == 1280)
+        {
+            EXPECT_TRUE (tabs.hitTest (middle, row.getY() - 4));
+            EXPECT_FALSE (tabs.hitTest (middle, row.getY() - 5));
+            EXPECT_TRUE (tabs.hitTest (middle, row.getBottom() + 3));
+            EXPECT_FALSE (tabs.hitTest (middle, row.getBottom() + 4));
+        }
         EXPECT_FALSE (tabs.hitTest (row.getX() - 1, row.getCentreY()));
         EXPECT_FALSE (tabs.hitTest (row.getRight(), row.getCentreY()));
     }
@@ -110,6 +117,11 @@ TEST_F (WordRowTest, EffectWordsSpreadAcrossTheRowWithEqualGapsAtEveryWindowWidt
         const auto r = strip.row();
         EXPECT_TRUE (strip.hitTest (r.getCentreX(), r.getBottom() + (int) std::floor (4.0f * sized.scale())));
         EXPECT_FALSE (strip.hitTest (r.getCentreX(), r.getBottom() + (int) std::ceil (6.0f * sized.scale())));
+        if (width == 1280)
+        {
+            EXPECT_TRUE (strip.hitTest (r.getCentreX(), r.getBottom() + 4));
+            EXPECT_FALSE (strip.hitTest (r.getCentreX(), r.getBottom() + 5));
+        }
     }
 }
 
@@ -214,13 +226,14 @@ TEST_F (WordRowTest, TabsPaintTheSelectedWordBrightWithItsBar)
             const float barY = std::round (r.getCentreY() + 13.0f * s);
             const float barX = std::round (r.getX() + 1.5f * u);
             // 2 design pixels high: at 0.875 a bar of 1.75 pixels covers its centre row by 0.875.
-            for (const auto c : { at (image, pixelScale, barX, barY), at (image, pixelScale, barX + 9.0f * s, barY) })
+            for (const auto c :
+                 { pixelAt (image, pixelScale, barX, barY), pixelAt (image, pixelScale, barX + 9.0f * s, barY) })
             {
                 EXPECT_TRUE (near (c, vesk::theme::furnace));
                 EXPECT_GE (c.getAlpha(), juce::roundToInt (std::min (1.0f, s * pixelScale) * 255.0f) - 2);
             }
-            EXPECT_EQ (at (image, pixelScale, barX + 11.0f * s, barY).getAlpha(), 0);
-            EXPECT_EQ (at (image, pixelScale, std::round (r.getX() + 0.5f * u), barY).getAlpha(), 0);
+            EXPECT_EQ (pixelAt (image, pixelScale, barX + 11.0f * s, barY).getAlpha(), 0);
+            EXPECT_EQ (pixelAt (image, pixelScale, std::round (r.getX() + 0.5f * u), barY).getAlpha(), 0);
             if (pixelScale == 2.0f && width == 1280)
                 saveIfAsked (tabs, "wordtabs");
         }
@@ -248,12 +261,12 @@ TEST_F (WordRowTest, EffectWordsBrightenWhileOnAndDimWhileOff)
         EXPECT_TRUE (near (brightest (image, wordArea (2)), vesk::theme::textMid, 12)) << "on";
         EXPECT_TRUE (near (brightest (image, wordArea (1)), vesk::theme::textDim, 12)) << "off";
         const float barY = std::round ((float) strip.row().getY() + 7.0f + 13.0f);
-        const auto bar = at (image, pixelScale, std::round (strip.cell (3).getCentreX()), barY);
+        const auto bar = pixelAt (image, pixelScale, std::round (strip.cell (3).getCentreX()), barY);
         EXPECT_EQ (bar.getAlpha(), 0x59) << "the bar of an effect that is off";
 
         setPlain (processor, "fxChoOn", 1.0f);
         auto lit = snapshot (strip, pixelScale);
-        EXPECT_EQ (at (lit, pixelScale, std::round (strip.cell (3).getCentreX()), barY), vesk::theme::furnace);
+        EXPECT_EQ (pixelAt (lit, pixelScale, std::round (strip.cell (3).getCentreX()), barY), vesk::theme::furnace);
         if (pixelScale == 2.0f)
             saveIfAsked (strip, "effectwords");
         setPlain (processor, "fxChoOn", 0.0f);
