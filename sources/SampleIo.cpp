@@ -593,7 +593,7 @@ namespace sampleio
         {
             if (kind != wav && kind != aiff)
                 return nullptr;
-            return metadataChunksWithinLimits (stream, kind) ? nullptr : resourceLimitsMessage;
+            return checkChunks (stream, kind);
         }
     } // namespace detail
 } // namespace sampleio
