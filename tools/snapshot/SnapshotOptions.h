@@ -18,6 +18,7 @@ struct Options
     juce::String presetName;
     int page = 0; // 0..7 in the editor's page order
     bool library = false;
+    juce::String annealTarget; // a target file: the sound-matching panel is shown with its search's results
     int width = 1280;
     float scale = 1.0f;
     bool noArt = false;
