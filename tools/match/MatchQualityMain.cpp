@@ -139,14 +139,16 @@ struct Job
         repeat,
         random
     };
-    Job (Target* of, Kind what)
+    Job (Target* of, Kind what, int processors)
         : target (of)
         , kind (what)
+        , instances (processors)
     {
     }
 
     Target* target;
     Kind kind;
+    int instances;
     std::unique_ptr<AnnealEngine> engine;
     std::unique_ptr<RandomSearch> randomSearch;
     std::chrono::steady_clock::time_point started;
@@ -164,8 +166,7 @@ struct Job
         }
         engine = std::make_unique<AnnealEngine>();
         // The repeat renders on one processor: it must equal the search that shared the work among several.
-        if (kind == repeat)
-            engine->instanceCount = 1;
+        engine->instanceCount = kind == repeat ? 1 : instances;
         engine->start (target->features, vesk::match::panelSeed);
     }
 
@@ -232,7 +233,7 @@ float median (std::vector<float> values)
     return n % 2 == 1 ? values[n / 2] : 0.5f * (values[n / 2 - 1] + values[n / 2]);
 }
 
-int run (const juce::File& folder, int parallel)
+int run (const juce::File& folder, int parallel, int instances)
 {
     auto targets = makeTargets();
     for (size_t i = 0; i < targets.size(); ++i)
@@ -256,11 +257,11 @@ int run (const juce::File& folder, int parallel)
     std::deque<Job> waiting;
     for (auto& target : targets)
     {
-        waiting.emplace_back (&target, Job::search);
-        waiting.emplace_back (&target, Job::random);
+        waiting.emplace_back (&target, Job::search, instances);
+        waiting.emplace_back (&target, Job::random, 1);
     }
     for (int t = 0; t < repeatedTargets; ++t)
-        waiting.emplace_back (&targets[(size_t) t * 7], Job::repeat);
+        waiting.emplace_back (&targets[(size_t) t * 7], Job::repeat, 1);
 
     // Engines and their processors are made and deleted on this thread, the one with the message machinery.
     std::vector<std::unique_ptr<Job>> running;
@@ -325,9 +326,10 @@ int run (const juce::File& folder, int parallel)
     std::printf ("random search with %d renders: median %.3f, worst %.3f; the search %s\n", vesk::anneal::totalRenders,
                  (double) randomMedian, (double) *std::min_element (random.begin(), random.end()),
                  searchMedian > randomMedian ? "wins" : "does not win");
-    std::printf ("wall time per search (%d at once): median %.1f s, longest %.1f s; all %d searches %.0f s\n", parallel,
-                 (double) median (seconds), (double) *std::max_element (seconds.begin(), seconds.end()), total,
-                 allSeconds);
+    std::printf ("wall time per search (%d at once, %d processors each): median %.1f s, longest %.1f s; all %d "
+                 "searches %.0f s\n",
+                 parallel, instances, (double) median (seconds),
+                 (double) *std::max_element (seconds.begin(), seconds.end()), total, allSeconds);
     std::printf ("repeated searches give the same genes: %s\n", repeatsAgree ? "yes" : "NO");
     std::printf ("applied candidates score the reported match: %s\n", appliedAgree ? "yes" : "NO");
     const auto toolGood = toolRunChecksOut (targets.front(), folder);
@@ -339,6 +341,7 @@ int main (int argc, char* argv[])
 {
     juce::File folder;
     int parallel = 3;
+    int instances = AnnealEngine::defaultInstanceCount();
     for (int i = 1; i < argc; ++i)
     {
         const juce::String argument (argv[i]);
@@ -346,9 +349,11 @@ int main (int argc, char* argv[])
             folder = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[++i]));
         else if (argument == "--parallel" && i + 1 < argc)
             parallel = std::clamp (juce::String (argv[++i]).getIntValue(), 1, 16);
+        else if (argument == "--instances" && i + 1 < argc)
+            instances = std::clamp (juce::String (argv[++i]).getIntValue(), 1, 16);
         else
         {
-            std::cerr << "usage: vesk-match-quality [--folder DIR] [--parallel N]" << std::endl;
+            std::cerr << "usage: vesk-match-quality [--folder DIR] [--parallel N] [--instances N]" << std::endl;
             return 2;
         }
     }
@@ -361,5 +366,5 @@ int main (int argc, char* argv[])
         std::cerr << "vesk-match-quality: cannot create " << folder.getFullPathName() << std::endl;
         return 2;
     }
-    return run (folder, parallel);
+    return run (folder, parallel, instances);
 }
