@@ -120,6 +120,7 @@ TEST (TargetAudio, HostileFilesAreRefusedWithTheirSentence)
         { "fast.wav", wavWith (1, 400000, 16, 4800).bytes(), outOfRange },
         { "empty.wav", wavWith (1, 48000, 16, 0).bytes(), outOfRange },
         { "double.wav", wavWith (1, 48000, 64, 4800, 3).bytes(), unreadable }, // the reader takes at most 32 bits
+        { "twelve.wav", wavWith (1, 48000, 12, 4800).bytes(), "That audio file's sample format is not supported." },
         { "nan.wav", nan.bytes(), "The audio contains non-finite samples." },
         { "list.wav", hugeListChunk(), "The audio file exceeded safe resource limits." },
         { "text.wav", juce::MemoryBlock ("just some words, not audio", 26), unreadable },
