@@ -6,10 +6,16 @@
 #include "ui/controls/Interaction.h"
 #include "ui/pages/LensView.h"
 
+#include <array>
 #include <functional>
 #include <optional>
 
 class VeskAudioProcessor;
+
+namespace vesk::ui::obj
+{
+class KnobA;
+}
 
 namespace vesk::ui::library
 {
@@ -42,6 +48,9 @@ public:
 
     // The field the Save key focuses.
     juce::TextEditor nameField;
+    // The view's four macro knobs (the view owns them; null while not built): the editor's warm state lights
+    // them with the window.
+    std::array<obj::KnobA*, 4> macroKnobs {};
     glass::LensView lens;
 
 private:
