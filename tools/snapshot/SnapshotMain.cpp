@@ -19,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <thread>
 
@@ -140,9 +141,10 @@ private:
 class Shot : private juce::Timer
 {
 public:
-    Shot (juce::Component& windowToShoot, const Options& optionsToUse)
+    Shot (juce::Component& windowToShoot, const Options& optionsToUse, std::function<bool()> stillBusy)
         : window (windowToShoot)
         , options (optionsToUse)
+        , busy (std::move (stillBusy))
     {
         startTimer (900);
     }
@@ -153,6 +155,12 @@ public:
 private:
     void timerCallback() override
     {
+        // Something still on its way (a sound-matching search) is waited for, a few minutes at most.
+        if (busy != nullptr && busy() && ++waits < 1200)
+        {
+            startTimer (250);
+            return;
+        }
         stopTimer();
         const auto picture = window.createComponentSnapshot (window.getLocalBounds(), true, options.scale);
         const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (options.outFile);
@@ -172,6 +180,8 @@ private:
 
     juce::Component& window;
     const Options& options;
+    std::function<bool()> busy;
+    int waits = 0;
 };
 } // namespace
 
@@ -233,6 +243,20 @@ int main (int argc, char* argv[])
             chooseView (*editor, options.view);
         if (options.library)
             editor->openBrowser();
+        std::function<bool()> busy;
+        if (options.annealTarget.isNotEmpty())
+        {
+            const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (options.annealTarget);
+            if (! file.existsAsFile())
+                return refuse ("no target file " + options.annealTarget);
+            editor->openAnneal();
+            auto& panel = editor->annealPanel;
+            panel.loadTarget (file);
+            if (panel.isStatusError())
+                return refuse ("cannot use the target file " + options.annealTarget + ": " + panel.statusText());
+            panel.startSearch();
+            busy = [&panel] { return panel.isSearching(); };
+        }
 
         AudioRunner audio (*processor);
         for (const auto note : options.notes)
@@ -240,7 +264,7 @@ int main (int argc, char* argv[])
 
         editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         editor->setVisible (true);
-        Shot shot (*editor, options);
+        Shot shot (*editor, options, busy);
         juce::MessageManager::getInstance()->runDispatchLoop();
         status = shot.status;
         if (shot.error.isNotEmpty())
