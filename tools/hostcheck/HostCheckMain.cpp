@@ -1,8 +1,16 @@
 // vesk-hostcheck: loads a built plug-in binary through the framework's own plug-in hosting (as a DAW
 // would), checks that it is an instrument with all its parameters, that it found the artwork folder the
-// build placed in its bundle, and renders a note from it.
+// build placed in its bundle, and renders a note from it. On an X display it also opens the plug-in's editor
+// through the hosting, or starts the Standalone program, and writes the window's pixels as a PNG file.
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <csignal>
+#include <set>
+#include <sys/types.h>
 
 #include <cmath>
 #include <cstdio>
@@ -193,12 +201,233 @@ int check (const juce::String& formatName, const juce::String& artefact, const j
               << std::endl;
     return 0;
 }
+
+// The X display of the editor checks. A bare server (Xvfb without a window manager) knows none of the
+// window-manager atoms until a client names them, and the framework reads them without creating them; the
+// connection stays open, since a server that loses its last client forgets its atoms.
+::Display* openDisplay()
+{
+    static auto* display = XOpenDisplay (nullptr);
+    if (display != nullptr)
+    {
+        for (const auto* name :
+             { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE", "WM_STATE",
+               "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_WINDOW_TYPE_NORMAL" })
+            XInternAtom (display, name, False);
+        XSync (display, False);
+    }
+    return display;
+}
+
+// The pixels of an X window, child windows included (a plug-in's editor lives in one embedded in the host's).
+juce::Image grabWindow (::Display* display, ::Window window)
+{
+    XWindowAttributes attributes {};
+    if (XGetWindowAttributes (display, window, &attributes) == 0 || attributes.width <= 0 || attributes.height <= 0)
+        return {};
+    auto* grabbed = XGetImage (display, window, 0, 0, (unsigned) attributes.width, (unsigned) attributes.height,
+                               AllPlanes, ZPixmap);
+    if (grabbed == nullptr)
+        return {};
+    juce::Image picture (juce::Image::RGB, attributes.width, attributes.height, false);
+    for (int y = 0; y < attributes.height; ++y)
+        for (int x = 0; x < attributes.width; ++x)
+        {
+            const auto pixel = XGetPixel (grabbed, x, y);
+            picture.setPixelAt (x, y,
+                                juce::Colour ((juce::uint8) ((pixel >> 16) & 0xff), (juce::uint8) ((pixel >> 8) & 0xff),
+                                              (juce::uint8) (pixel & 0xff)));
+        }
+    XDestroyImage (grabbed);
+    return picture;
+}
+
+// A drawn window holds many colours; a blank or black one holds one or two.
+int coloursIn (const juce::Image& picture)
+{
+    std::set<juce::uint32> seen;
+    for (int y = 0; y < picture.getHeight(); y += 5)
+        for (int x = 0; x < picture.getWidth(); x += 5)
+            seen.insert (picture.getPixelAt (x, y).getARGB());
+    return (int) seen.size();
+}
+
+int writePicture (const juce::Image& picture, const juce::String& path, const juce::String& what)
+{
+    if (! picture.isValid())
+        return fail ("no pixels could be read from the " + what);
+    const auto colours = coloursIn (picture);
+    const juce::File file (path);
+    file.deleteFile();
+    {
+        juce::FileOutputStream stream (file);
+        if (! stream.openedOk() || ! juce::PNGImageFormat().writeImageToStream (picture, stream))
+            return fail ("cannot write " + path);
+    }
+    if (colours < 16)
+        return fail ("the " + what + " looks blank (" + juce::String (colours) + " colours)");
+    std::cout << what << ": " << picture.getWidth() << " x " << picture.getHeight() << ", " << colours
+              << " colours, written to " << path << std::endl;
+    return 0;
+}
+
+// Runs the message loop for a while, so windows map and paint.
+void runFor (int milliseconds)
+{
+    struct Stop : juce::Timer
+    {
+        void timerCallback() override
+        {
+            stopTimer();
+            juce::MessageManager::getInstance()->stopDispatchLoop();
+        }
+    } stop;
+    stop.startTimer (milliseconds);
+    juce::MessageManager::getInstance()->runDispatchLoop();
+}
+
+// The plug-in's editor as a host opens it: made by the hosted instance, shown in a window of the host's own.
+int checkEditor (const juce::String& artefact, const juce::String& out)
+{
+    auto* display = openDisplay();
+    if (display == nullptr)
+        return fail ("no X display to open the editor on (run under xvfb-run -a)");
+    juce::AudioPluginFormatManager formats;
+    formats.addDefaultFormats();
+    juce::AudioPluginFormat* format = nullptr;
+    for (auto* candidate : formats.getFormats())
+        if (candidate->getName().equalsIgnoreCase ("vst3"))
+            format = candidate;
+    if (format == nullptr)
+        return fail ("this host has no VST3 support");
+    const auto description = findPlugin (*format, artefact);
+    if (description == nullptr)
+        return fail ("no plug-in found in " + artefact);
+    juce::String error;
+    auto instance = formats.createPluginInstance (*description, 48000.0, 512, error);
+    if (instance == nullptr)
+        return fail ("could not create " + description->name + ": " + error);
+    instance->enableAllBuses();
+    instance->setPlayConfigDetails (0, 2, 48000.0, 512);
+    instance->prepareToPlay (48000.0, 512);
+
+    int status = 0;
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+        if (editor == nullptr)
+            return fail (description->name + " made no editor");
+        juce::Component window;
+        window.setSize (editor->getWidth(), editor->getHeight());
+        window.addAndMakeVisible (*editor);
+        window.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        window.setVisible (true);
+        runFor (2500);
+        if (editor->getWidth() != 1280 || editor->getHeight() != 860)
+            status = fail ("the editor opened at " + juce::String (editor->getWidth()) + " x " +
+                           juce::String (editor->getHeight()) + ", not 1280 x 860");
+        auto* peer = window.getPeer();
+        if (status == 0 && peer == nullptr)
+            status = fail ("the host's window has no peer");
+        if (status == 0)
+            status = writePicture (grabWindow (display, (::Window) (juce::pointer_sized_uint) peer->getNativeHandle()),
+                                   out, "VST3 editor");
+        // The plug-in's window goes first: it lives inside the host's, which takes its children with it.
+        window.removeChildComponent (editor.get());
+        editor.reset();
+        window.removeFromDesktop();
+    }
+    instance->releaseResources();
+    return status;
+}
+
+// The window's title as the program set it, in whatever encoding (the framework writes UTF-8).
+juce::String titleOf (::Display* display, ::Window window)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    juce::String title;
+    if (XGetWindowProperty (display, window, XA_WM_NAME, 0, 1024, False, AnyPropertyType, &type, &format, &count,
+                            &remaining, &data) == Success &&
+        data != nullptr)
+    {
+        if (format == 8)
+            title = juce::String::fromUTF8 ((const char*) data, (int) count);
+        XFree (data);
+    }
+    return title;
+}
+
+::Window findNamedWindow (::Display* display, ::Window under, const char* name)
+{
+    if (titleOf (display, under).contains (name))
+    {
+        XWindowAttributes attributes {};
+        if (XGetWindowAttributes (display, under, &attributes) != 0 && attributes.map_state == IsViewable)
+            return under;
+    }
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    ::Window found = 0;
+    if (XQueryTree (display, under, &root, &parent, &children, &count) != 0)
+    {
+        for (unsigned int i = 0; i < count && found == 0; ++i)
+            found = findNamedWindow (display, children[i], name);
+        if (children != nullptr)
+            XFree (children);
+    }
+    return found;
+}
+
+// The Standalone program as a user starts it: its main window, found by its title, once it has painted.
+int checkStandalone (const juce::String& program, const juce::String& out)
+{
+    auto* display = openDisplay();
+    if (display == nullptr)
+        return fail ("no X display to start the Standalone program on (run under xvfb-run -a)");
+    juce::ChildProcess child;
+    if (! child.start (juce::StringArray { program }, 0))
+        return fail ("cannot start " + program);
+    ::Window window = 0;
+    // Waiting on another process's window: polled, with a bound, as nothing else tells when it shows.
+    for (int attempt = 0; attempt < 300 && window == 0 && child.isRunning(); ++attempt)
+    {
+        juce::Thread::sleep (100);
+        window = findNamedWindow (display, DefaultRootWindow (display), "Vesk Synthesizer");
+    }
+    if (window == 0)
+    {
+        child.kill();
+        return fail ("the Standalone program showed no window named Vesk Synthesizer");
+    }
+    juce::Thread::sleep (2500);
+    const auto status = writePicture (grabWindow (display, window), out, "Standalone window");
+    child.kill();
+    return status;
+}
 } // namespace
 
 int main (int argc, char* argv[])
 {
     if (argc < 3)
-        return fail ("usage: vesk-hostcheck vst3|lv2 ARTEFACT [LV2-URI]");
+        return fail ("usage: vesk-hostcheck vst3|lv2 ARTEFACT [LV2-URI] | vst3-editor ARTEFACT OUT.png | standalone "
+                     "PROGRAM OUT.png");
+    const juce::String mode (argv[1]);
+    if (mode == "standalone" || mode == "vst3-editor")
+    {
+        if (argc < 4)
+            return fail ("usage: vesk-hostcheck " + mode + " ARTEFACT OUT.png");
+        // The editor's update checks never run in a check.
+        ::setenv ("TOLMAR_NO_UPDATE_CHECK", "1", 1);
+        if (openDisplay() == nullptr)
+            return fail ("no X display (run under xvfb-run -a)");
+        juce::ScopedJuceInitialiser_GUI framework;
+        return mode == "standalone"
+                   ? checkStandalone (juce::String::fromUTF8 (argv[2]), juce::String::fromUTF8 (argv[3]))
+                   : checkEditor (juce::String::fromUTF8 (argv[2]), juce::String::fromUTF8 (argv[3]));
+    }
     juce::ScopedJuceInitialiser_GUI framework;
     return check (argv[1], juce::String::fromUTF8 (argv[2]),
                   argc > 3 ? juce::String::fromUTF8 (argv[3]) : juce::String());

@@ -1,17 +1,211 @@
-// The plug-in window.
+// The plug-in window: construction, teardown, visibility, the interaction host, painting and layout.
 #include "ui/editor/VeskAudioProcessorEditor.h"
-#include "processor/VeskAudioProcessor.h"
 
-VeskAudioProcessorEditor::VeskAudioProcessorEditor (VeskAudioProcessor& owner)
-    : juce::AudioProcessorEditor (owner)
-    , generic (owner)
+#include "processor/VeskAudioProcessor.h"
+#include "toolkit/RendererPolicy.h"
+#include "ui/editor/Theme.h"
+#include "ui/editor/Type.h"
+#include "ui/frame/Layout.h"
+
+using vesk::ui::frame::layout;
+
+namespace
 {
-    addAndMakeVisible (generic);
+constexpr int minWidth = 1120, maxWidth = 1920, minHeight = 752, maxHeight = 1290;
+} // namespace
+
+VeskAudioProcessorEditor::VeskAudioProcessorEditor (VeskAudioProcessor& owner, const tessel2::Clock& clockToUse)
+    : juce::AudioProcessorEditor (owner)
+    , audioProcessor (owner)
+    , keyboard (owner.keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard)
+    , macroRow (owner)
+    , drivePage (owner)
+    , effectsPage (owner)
+    , filterPage (owner)
+    , outputPage (owner)
+    , voicePage (owner)
+    , motionPage (owner)
+    , sourcePage (owner)
+    , playPage (owner, macroRow)
+    , library (owner)
+    , annealPanel (owner)
+    , watchdog (clockToUse)
+    , tooltips (*this, 700)
+    , vblank (this, [this] { displayFrame(); })
+    , clock (clockToUse)
+{
+    // The product's regular face, when it loaded, draws every framework text in the window.
+    if (auto* faces = vesk::ui::type::Faces::getInstance(); faces != nullptr && faces->regularFace != nullptr)
+        lookAndFeel.setDefaultSansSerifTypeface (faces->regularFace);
+    setLookAndFeel (&lookAndFeel);
+    setOpaque (true);
+
+    keyboard.setAvailableRange (36, 96);
+    keyboard.setKeyPressBaseOctave (typingOctave);
+    keyboard.setMidiChannel (1);
+    keyboard.setVelocity (1.0f, false);
+    keyboard.setWantsKeyboardFocus (false);
+    addAndMakeVisible (keyboard);
+
+    lensWindow = std::make_unique<vesk::ui::glass::GlassWindow> (owner);
+    addAndMakeVisible (*lensWindow);
+
+    pages = { &playPage, &voicePage, &sourcePage, &filterPage, &drivePage, &effectsPage, &outputPage, &motionPage };
+    for (size_t i = 0; i < pages.size(); ++i)
+    {
+        auto* page = pages[i];
+        if (page == nullptr || std::find (pages.begin(), pages.begin() + (long) i, page) != pages.begin() + (long) i)
+            continue;
+        addChildComponent (*page);
+        page->toBehind (&keyboard);
+        lensWindow->toBehind (page);
+        page->glassChanged = [this] { setLensContent(); };
+    }
+
+    installPerformanceControls();
+
+    addChildComponent (library);
+    library.onSoundLoaded = [this]
+    {
+        refreshPresetTitle();
+        refreshSillState();
+        playPage.refreshMacros();
+    };
+    library.onCloseRequest = [this] { closeLibrary(); };
+    placeSlots();
+
+    addChildComponent (annealPanel);
+
+    updateLink = std::make_unique<vesk::ui::UpdateLink> ([this] { return isShowing(); }, [] {});
+
     setResizable (true, true);
-    setResizeLimits (640, 430, 2560, 1720);
+    setResizeLimits (minWidth, minHeight, maxWidth, maxHeight);
     setSize (1280, 860);
+    if (auto* bounds = getConstrainer())
+        bounds->setFixedAspectRatio (1280.0 / 860.0);
+
+    buildShortcuts();
+    setWantsKeyboardFocus (true);
+
+    currentPage = 7;
+    setPage (0);
+    refreshPresetTitle();
+
+    watchdog.isActive = [this] { return isShowing(); };
+    watchdog.onTick = [this] (float elapsedMs) { tickFrame (elapsedMs); };
+    watchdog.startTimerHz (30);
+    startTimer (333);
 }
 
-VeskAudioProcessorEditor::~VeskAudioProcessorEditor() = default;
+VeskAudioProcessorEditor::~VeskAudioProcessorEditor()
+{
+    watchdog.stopTimer();
+    prepareControl (nullptr);
+    // From here on no control may start: parts are about to go.
+    cancelling = true;
+    keyboard.focusLost (focusChangedDirectly);
+    setLookAndFeel (nullptr);
+}
 
-void VeskAudioProcessorEditor::resized() { generic.setBounds (getLocalBounds()); }
+void VeskAudioProcessorEditor::visibilityChanged()
+{
+    parentHierarchyChanged();
+    if (isVisible())
+        return;
+    if (suspendTyping())
+        prepareControl (nullptr);
+}
+
+void VeskAudioProcessorEditor::parentHierarchyChanged()
+{
+    if (rendererApplied)
+        return;
+    tessel2::applyRendererPolicy (*this);
+    rendererApplied = getPeer() != nullptr;
+}
+
+void VeskAudioProcessorEditor::paint (juce::Graphics& g) { g.fillAll (vesk::theme::satin); }
+
+void VeskAudioProcessorEditor::resized()
+{
+    // A resize that arrives while gestures are being ended is left for the next one.
+    if (! prepareControl (nullptr))
+        return;
+    placeSlots();
+    annealPanel.setBounds (getLocalBounds());
+}
+
+void VeskAudioProcessorEditor::placeSlots()
+{
+    const auto& table = layout();
+    const auto s = vesk::ui::frame::scaleForWidth ((float) getWidth());
+    auto* page = pages[(size_t) juce::jlimit (0, 7, currentPage)];
+    const auto legacy = page != nullptr && page->isLegacy();
+    const auto fullDeck = page != nullptr && page->fullDeck();
+    const auto overlay = library.isVisible();
+    if (lensWindow != nullptr)
+    {
+        lensWindow->setVisible (! fullDeck && ! overlay);
+        lensWindow->setBounds (vesk::ui::frame::scaled (legacy ? table.legacyLens : table.lens, s));
+    }
+    library.setBounds (vesk::ui::frame::scaled (table.body, s));
+    if (page != nullptr)
+        page->setBounds (vesk::ui::frame::scaled (page->plateRect (table), s));
+    keyboard.setBounds (vesk::ui::frame::scaled (table.keys, s));
+    // The 36 white keys of notes 36 to 96 fill the key band.
+    keyboard.setKeyWidth ((float) keyboard.getWidth() / 36.0f);
+}
+
+void VeskAudioProcessorEditor::setLensContent()
+{
+    if (lensWindow == nullptr)
+        return;
+    auto* page = pages[(size_t) juce::jlimit (0, 7, currentPage)];
+    lensWindow->lens.setContent (page != nullptr ? page->glassContent() : nullptr);
+}
+
+bool VeskAudioProcessorEditor::prepareControl (juce::Component* keep)
+{
+    if (cancelling)
+        return false;
+    juce::WeakReference<VeskAudioProcessorEditor> self (this);
+    cancelling = true;
+
+    // Every group of the window, those on hidden pages and closed overlays too; a group inside a group is
+    // the outer group's business.
+    std::vector<juce::Component::SafePointer<juce::Component>> groups;
+    std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
+    {
+        if (&c == keep)
+            return;
+        if (dynamic_cast<vesk::ui::InteractionGroup*> (&c) != nullptr)
+        {
+            groups.emplace_back (&c);
+            return;
+        }
+        for (auto* child : c.getChildren())
+            visit (*child);
+    };
+    visit (*this);
+
+    for (auto& group : groups)
+    {
+        if (auto* g = dynamic_cast<vesk::ui::InteractionGroup*> (group.getComponent()))
+            g->cancelInteraction();
+        if (self == nullptr)
+            return false;
+    }
+    cancelling = false;
+    return true;
+}
+
+bool VeskAudioProcessorEditor::controlsReady() const { return ! cancelling && holdCount == 0; }
+
+void VeskAudioProcessorEditor::holdControls (bool hold) { holdCount = juce::jmax (0, holdCount + (hold ? 1 : -1)); }
+
+bool VeskAudioProcessorEditor::suspendTyping()
+{
+    juce::WeakReference<VeskAudioProcessorEditor> self (this);
+    keyboard.focusLost (focusChangedDirectly);
+    return self != nullptr;
+}

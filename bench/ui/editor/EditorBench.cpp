@@ -1,0 +1,134 @@
+// Benchmarks of the editor window: construction to the first painted picture, a full repaint at display scale 1
+// and 2, one animated frame with 16 voices sounding, and the work of one idle second with no notes.
+#include "presets/ExpansionBank.h"
+#include "processor/VeskAudioProcessor.h"
+#include "toolkit/UserHome.h"
+#include "ui/editor/VeskAudioProcessorEditor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+
+namespace
+{
+struct Instrument
+{
+    Instrument()
+        : processor (static_cast<VeskAudioProcessor*> (createPluginFilter()))
+        , buffer (2, 512)
+    {
+        processor->setPlayConfigDetails (0, 2, 48000.0, 512);
+        processor->prepareToPlay (48000.0, 512);
+    }
+
+    void render (int blocks, const juce::MidiBuffer& first = {})
+    {
+        for (int i = 0; i < blocks; ++i)
+        {
+            juce::MidiBuffer midi (i == 0 ? first : juce::MidiBuffer());
+            processor->processBlock (buffer, midi);
+        }
+    }
+
+    std::unique_ptr<VeskAudioProcessor> processor;
+    juce::AudioBuffer<float> buffer;
+};
+
+void paint (VeskAudioProcessorEditor& editor, juce::Image& picture, float scale)
+{
+    juce::Graphics g (picture);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    editor.paintEntireComponent (g, true);
+}
+
+void constructionToFirstPaint (benchmark::State& state)
+{
+    Instrument instrument;
+    juce::Image picture (juce::Image::ARGB, 1280, 860, true);
+    for (auto _ : state)
+    {
+        VeskAudioProcessorEditor editor (*instrument.processor);
+        paint (editor, picture, 1.0f);
+        benchmark::DoNotOptimize (picture.getPixelAt (640, 430));
+    }
+}
+
+void fullRepaint (benchmark::State& state)
+{
+    const auto scale = (float) state.range (0);
+    Instrument instrument;
+    VeskAudioProcessorEditor editor (*instrument.processor);
+    editor.setPage ((int) state.range (1));
+    juce::Image picture (juce::Image::ARGB, (int) (1280 * scale), (int) (860 * scale), true);
+    paint (editor, picture, scale);
+    for (auto _ : state)
+    {
+        paint (editor, picture, scale);
+        benchmark::DoNotOptimize (picture.getPixelAt (10, 10));
+    }
+}
+
+// The frame clock's work for one frame while 16 voices sound, and the repaint of what it marked as changed.
+void animatedFrameSixteenVoices (benchmark::State& state)
+{
+    Instrument instrument;
+    VeskAudioProcessorEditor editor (*instrument.processor);
+    juce::MidiBuffer chord;
+    for (int i = 0; i < 16; ++i)
+        chord.addEvent (juce::MidiMessage::noteOn (1, 40 + 3 * i, 0.9f), 0);
+    instrument.render (8, chord);
+    juce::Image picture (juce::Image::ARGB, 1280, 860, true);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        instrument.render (1); // a new voice record, as each display frame finds one
+        state.ResumeTiming();
+        editor.tickFrame (16.7f);
+        juce::Graphics g (picture);
+        g.reduceClipRegion (editor.keyboard.getBounds());
+        editor.paintEntireComponent (g, true);
+    }
+}
+
+// One second of an open window without notes: 50 display frames (the framework's 100 Hz display timer,
+// thinned) and three refreshes. The time per iteration is the share of one core the idle window takes.
+void idleSecond (benchmark::State& state)
+{
+    Instrument instrument;
+    VeskAudioProcessorEditor editor (*instrument.processor);
+    for (auto _ : state)
+    {
+        for (int frame = 0; frame < 50; ++frame)
+            editor.tickFrame (20.0f);
+        for (int refresh = 0; refresh < 3; ++refresh)
+            editor.timerCallback();
+    }
+}
+} // namespace
+
+BENCHMARK (constructionToFirstPaint)->Unit (benchmark::kMillisecond);
+BENCHMARK (fullRepaint)
+    ->ArgsProduct ({ { 1, 2 }, { 0, 3 } })
+    ->ArgNames ({ "scale", "page" })
+    ->Unit (benchmark::kMillisecond);
+BENCHMARK (animatedFrameSixteenVoices)->Unit (benchmark::kMicrosecond);
+BENCHMARK (idleSecond)->Unit (benchmark::kMicrosecond);
+
+int main (int argc, char** argv)
+{
+    // Benchmarks never ask the network, nor read or write the user's own settings.
+    ::setenv ("TOLMAR_NO_UPDATE_CHECK", "1", 1);
+    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("vesk-bench-home");
+    home.createDirectory();
+    tessel2::overrideUserHome (home);
+    vesk::ui::ExpansionBank::overrideAccountHome (home.getFullPathName());
+    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    juce::ScopedJuceInitialiser_GUI framework;
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    tessel2::overrideUserHome (std::nullopt);
+    return 0;
+}

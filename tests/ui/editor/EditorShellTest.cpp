@@ -1,0 +1,204 @@
+// The editor on the real processor: its start state, window limits, page switching, the library overlay,
+// preset stepping over the real banks and a user folder, and the pitch mark.
+#include "presets/PresetCatalog.h"
+#include "presets/PresetStore.h"
+#include "ui/editor/EditorRig.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using vesk::test::EditorRig;
+
+TEST (EditorShell, OpensOnThePlayPageAtTheDesignSize)
+{
+    EditorRig rig;
+    auto& ed = rig.ed();
+    EXPECT_EQ (ed.getWidth(), 1280);
+    EXPECT_EQ (ed.getHeight(), 860);
+    EXPECT_EQ (ed.currentPage, 0);
+    EXPECT_TRUE (ed.playPage.isVisible());
+    for (auto* page :
+         { (juce::Component*) &ed.voicePage, (juce::Component*) &ed.sourcePage, (juce::Component*) &ed.filterPage,
+           (juce::Component*) &ed.drivePage, (juce::Component*) &ed.effectsPage, (juce::Component*) &ed.outputPage,
+           (juce::Component*) &ed.motionPage })
+        EXPECT_FALSE (page->isVisible()) << page->getTitle();
+    EXPECT_FALSE (ed.library.isVisible());
+    EXPECT_FALSE (ed.annealPanel.isVisible());
+    EXPECT_TRUE (ed.controlsReady());
+    EXPECT_EQ (ed.playPage.getBounds(), juce::Rectangle<int> (0, 96, 1280, 624));
+    EXPECT_FALSE (ed.lensWindow->isVisible()); // the Play page takes the whole body
+    EXPECT_TRUE (ed.isTimerRunning());
+    EXPECT_EQ (ed.getTimerInterval(), 333);
+    EXPECT_TRUE (ed.watchdog.isTimerRunning());
+    EXPECT_EQ (ed.shortcuts.rows.size(), 30u);
+    EXPECT_FALSE (ed.annealPanel.searchThread().isThreadRunning());
+    EXPECT_EQ (ed.annealPanel.searchThread().getThreadName(), "Vesk Anneal");
+}
+
+TEST (EditorShell, WindowKeepsItsLimitsAndAspect)
+{
+    EditorRig rig;
+    auto* constrainer = rig.ed().getConstrainer();
+    ASSERT_NE (constrainer, nullptr);
+    EXPECT_EQ (constrainer->getMinimumWidth(), 1120);
+    EXPECT_EQ (constrainer->getMaximumWidth(), 1920);
+    EXPECT_EQ (constrainer->getMinimumHeight(), 752);
+    EXPECT_EQ (constrainer->getMaximumHeight(), 1290);
+    EXPECT_DOUBLE_EQ (constrainer->getFixedAspectRatio(), 1280.0 / 860.0);
+
+    struct Case
+    {
+        juce::Rectangle<int> asked;
+        int width;
+    };
+    const Case cases[] = { { { 0, 0, 3000, 2000 }, 1920 },
+                           { { 0, 0, 600, 400 }, 1120 },
+                           { { 0, 0, 1600, 1075 }, 1600 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.asked.toString());
+        auto bounds = c.asked;
+        constrainer->checkBounds (bounds, rig.ed().getBounds(), {}, false, false, true, true);
+        EXPECT_EQ (bounds.getWidth(), c.width);
+        EXPECT_NEAR ((double) bounds.getWidth() / bounds.getHeight(), 1280.0 / 860.0, 0.002);
+    }
+}
+
+TEST (EditorShell, PageSwitchingClampsShowsOnePageAndPlacesIt)
+{
+    EditorRig rig;
+    auto& ed = rig.ed();
+    ed.setPage (9);
+    EXPECT_EQ (ed.currentPage, 7);
+    EXPECT_TRUE (ed.motionPage.isVisible());
+    EXPECT_FALSE (ed.playPage.isVisible());
+    EXPECT_EQ (ed.motionPage.getBounds(), juce::Rectangle<int> (640, 96, 624, 396));
+    EXPECT_TRUE (ed.lensWindow->isVisible());
+    EXPECT_EQ (ed.lensWindow->page, vesk::ui::frame::PageId::motion);
+
+    ed.setPage (-3);
+    EXPECT_EQ (ed.currentPage, 0);
+    EXPECT_TRUE (ed.playPage.isVisible());
+    EXPECT_FALSE (ed.motionPage.isVisible());
+
+    ed.setSize (1600, 1075);
+    ed.setPage (3);
+    EXPECT_EQ (ed.filterPage.getBounds(), juce::Rectangle<int> (800, 120, 780, 495));
+}
+
+TEST (EditorShell, LibraryOverlayCoversTheBodyAndClosesOnAPageSwitch)
+{
+    EditorRig rig;
+    auto& ed = rig.ed();
+    ed.setPage (4);
+    ed.openBrowser();
+    EXPECT_TRUE (ed.library.isVisible());
+    EXPECT_FALSE (ed.drivePage.isVisible());
+    EXPECT_FALSE (ed.lensWindow->isVisible());
+    EXPECT_TRUE (ed.lensWindow->covered);
+    EXPECT_EQ (ed.library.getBounds(), juce::Rectangle<int> (0, 96, 1280, 624));
+
+    // The current page again: the library closes and the page shows, with no switch.
+    ed.setPage (4);
+    EXPECT_FALSE (ed.library.isVisible());
+    EXPECT_TRUE (ed.drivePage.isVisible());
+    EXPECT_FALSE (ed.lensWindow->covered);
+
+    ed.openBrowser();
+    ed.closeLibrary();
+    ed.closeLibrary(); // closing a closed library does nothing
+    EXPECT_FALSE (ed.library.isVisible());
+    EXPECT_TRUE (ed.drivePage.isVisible());
+}
+
+TEST (EditorShell, PresetSteppingWrapsOverTheRealBanks)
+{
+    EditorRig rig;
+    auto& ed = rig.ed();
+    const auto items = vesk::ui::PresetCatalog::ordered();
+    ASSERT_GE (items.size(), 8u);
+    auto& state = rig.processor().parameterTree.state;
+
+    ed.stepPreset (-1);
+    const auto fromStart = rig.patchName();
+
+    // From the first sound back to the last, and from the last on to the first.
+    rig.processor().applyPresetElement (*items.front().element, items.front().packId);
+    ed.stepPreset (-1);
+    EXPECT_EQ (rig.patchName(), items.back().name);
+    ed.stepPreset (1);
+    EXPECT_EQ (rig.patchName(), items.front().name);
+    ed.stepPreset (1);
+    EXPECT_EQ (rig.patchName(), items[1].name);
+
+    // A name the list does not hold: forwards to the first, backwards to the last.
+    state.setProperty ("patchName", "No Such Sound", nullptr);
+    ed.stepPreset (1);
+    EXPECT_EQ (rig.patchName(), items.front().name);
+    state.setProperty ("patchName", "No Such Sound", nullptr);
+    ed.stepPreset (-1);
+    EXPECT_EQ (rig.patchName(), items.back().name);
+
+    // Names match ignoring case, pack ids exactly.
+    state.setProperty ("patchName", items[5].name.toLowerCase(), nullptr);
+    state.removeProperty ("patchPack", nullptr);
+    ed.stepPreset (1);
+    EXPECT_EQ (rig.patchName(), items[6].name);
+    EXPECT_FALSE (fromStart.isEmpty());
+}
+
+TEST (EditorShell, PresetSteppingReachesUserFilesAndTheTitleSaysWhatTheSoundIs)
+{
+    EditorRig rig;
+    auto& ed = rig.ed();
+    ASSERT_TRUE (vesk::ui::PresetStore::save (rig.processor(), "Zz Mine", "Bass").wasOk());
+    const auto items = vesk::ui::PresetCatalog::ordered();
+    ASSERT_EQ (items.back().name, "Zz Mine");
+
+    rig.processor().applyPresetElement (*items.front().element, items.front().packId);
+    ed.stepPreset (-1);
+    EXPECT_EQ (rig.patchName(), "Zz Mine");
+    ed.refreshPresetTitle();
+    EXPECT_EQ (ed.titleName, "Zz Mine");
+    EXPECT_EQ (ed.titleSubLine, "User");
+
+    const std::pair<juce::String, juce::String> cases[] = {
+        { "Init", "Default sound" },
+        { "Nothing Like It", "Sound" },
+    };
+    for (const auto& [name, sub] : cases)
+    {
+        SCOPED_TRACE (name);
+        EXPECT_EQ (vesk::ui::presetsteps::subLine (name, {}), sub);
+    }
+    // A factory sound of a known type names its type and "Factory".
+    for (const auto& entry : vesk::ui::FactoryBank::browsable())
+        if (entry.tag == "Bass")
+        {
+            EXPECT_TRUE (vesk::ui::presetsteps::subLine (entry.name, {})
+                             .endsWith (juce::String::charToString ((juce::juce_wchar) 0x00b7) + " Factory"));
+            break;
+        }
+}
+
+TEST (EditorShell, LowKeepMarkShowsOnPlayAndDriveWhileTheDriveIsOn)
+{
+    EditorRig rig;
+    auto& ed = rig.ed();
+    rig.harness.setParameter ("drvOn", 1.0f);
+    rig.harness.setParameter ("drvLowKeep", 19.5f);
+    ed.refreshContextMark();
+    EXPECT_FALSE (ed.contextMark.has_value());
+
+    rig.harness.setParameter ("drvLowKeep", 20.0f);
+    ed.refreshContextMark();
+    ASSERT_TRUE (ed.contextMark.has_value());
+    EXPECT_EQ (ed.contextMark->label, "Low Keep 20 Hz");
+
+    ed.setPage (3);
+    EXPECT_FALSE (ed.contextMark.has_value());
+    ed.setPage (4);
+    EXPECT_TRUE (ed.contextMark.has_value());
+}
+} // namespace

@@ -1,0 +1,226 @@
+// vesk-snapshot: builds the instrument and its editor as a host does, shows the editor in a real window for a
+// moment (with notes held, if asked, so lights and meters move) and writes the window's pixels as a PNG file.
+#include "presets/FactoryBank.h"
+#include "presets/Library.h"
+#include "presets/PresetStore.h"
+#include "processor/VeskAudioProcessor.h"
+#include "tools/snapshot/SnapshotOptions.h"
+#include "ui/art/Store.h"
+#include "ui/editor/Type.h"
+#include "ui/editor/VeskAudioProcessorEditor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <X11/Xlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <thread>
+
+namespace
+{
+using namespace vesk::snapshot;
+
+int refuse (const juce::String& why)
+{
+    std::cerr << "vesk-snapshot: " << why << std::endl;
+    return exitRefused;
+}
+
+// A factory sound by its exact name first, then pack and user sounds, as the render tool finds them.
+juce::String applyPreset (VeskAudioProcessor& processor, const juce::String& name)
+{
+    if (const auto* element = vesk::ui::FactoryBank::findByName (name))
+    {
+        processor.applyPresetElement (*element, {});
+        return {};
+    }
+    vesk::ui::library::Library library;
+    library.refresh();
+    for (const auto& sound : library.sounds)
+    {
+        if (sound.name != name)
+            continue;
+        if (sound.kind == vesk::ui::library::Sound::userKind)
+        {
+            const auto loaded = vesk::ui::PresetStore::load (processor, sound.file);
+            return loaded.wasOk() ? juce::String() : "cannot use the user sound \"" + name + "\"";
+        }
+        if (sound.element != nullptr)
+        {
+            processor.applyPresetElement (
+                *sound.element, sound.kind == vesk::ui::library::Sound::packKind ? sound.packId : juce::String());
+            return {};
+        }
+    }
+    return "no sound is named \"" + name + "\" (vesk-render --list-presets lists them)";
+}
+
+// A bare X server (Xvfb without a window manager) knows none of the window-manager atoms until a client names
+// them, and the framework reads them without creating them: name them first, so the window can be made. The
+// connection stays open, since a server that loses its last client forgets its atoms.
+bool prepareDisplay()
+{
+    static auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return false;
+    for (const auto* name :
+         { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE", "WM_STATE",
+           "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_WINDOW_TYPE_NORMAL" })
+        XInternAtom (display, name, False);
+    XSync (display, False);
+    return true;
+}
+
+// Renders blocks at about the speed of real time, so the editor sees voices and levels as a host would make them.
+class AudioRunner
+{
+public:
+    explicit AudioRunner (VeskAudioProcessor& p)
+        : processor (p)
+        , thread ([this] { run(); })
+    {
+    }
+    ~AudioRunner()
+    {
+        stop = true;
+        thread.join();
+    }
+
+private:
+    void run()
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        auto next = std::chrono::steady_clock::now();
+        while (! stop.load())
+        {
+            midi.clear();
+            processor.processBlock (buffer, midi);
+            next += std::chrono::microseconds (blockSize * 1000000 / 48000);
+            std::this_thread::sleep_until (next);
+        }
+    }
+
+    static constexpr int blockSize = 512;
+    VeskAudioProcessor& processor;
+    std::atomic<bool> stop { false };
+    std::thread thread;
+};
+
+// Waits for the window to run a while, then writes its picture and ends the message loop.
+class Shot : private juce::Timer
+{
+public:
+    Shot (juce::Component& windowToShoot, const Options& optionsToUse)
+        : window (windowToShoot)
+        , options (optionsToUse)
+    {
+        startTimer (900);
+    }
+
+    int status = exitFailed;
+    juce::String error;
+
+private:
+    void timerCallback() override
+    {
+        stopTimer();
+        const auto picture = window.createComponentSnapshot (window.getLocalBounds(), true, options.scale);
+        const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (options.outFile);
+        // Written beside the target and moved into place, so a failed write leaves no half picture.
+        juce::TemporaryFile temporary (target);
+        {
+            juce::FileOutputStream stream (temporary.getFile());
+            juce::PNGImageFormat png;
+            if (! stream.openedOk() || ! png.writeImageToStream (picture, stream))
+                error = "cannot write " + options.outFile;
+        }
+        if (error.isEmpty() && ! temporary.overwriteTargetFileWithTemporary())
+            error = "cannot write " + options.outFile;
+        status = error.isEmpty() ? exitDone : exitFailed;
+        juce::MessageManager::getInstance()->stopDispatchLoop();
+    }
+
+    juce::Component& window;
+    const Options& options;
+};
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    juce::StringArray arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.add (juce::String::fromUTF8 (argv[i]));
+    const auto parsed = parseOptions (arguments);
+    if (! parsed.options)
+    {
+        std::cerr << "vesk-snapshot: " << parsed.error << '\n' << usage() << std::endl;
+        return exitRefused;
+    }
+    const auto& options = *parsed.options;
+    if (std::getenv ("DISPLAY") == nullptr || juce::String (std::getenv ("DISPLAY")).isEmpty())
+        return refuse ("no display to show the window on (set DISPLAY, or run under xvfb-run -a)");
+    if (! prepareDisplay())
+        return refuse ("the display " + juce::String (std::getenv ("DISPLAY")) + " cannot be opened");
+
+    // A picture never asks the network.
+    ::setenv ("TOLMAR_NO_UPDATE_CHECK", "1", 1);
+    juce::ScopedJuceInitialiser_GUI framework;
+
+    if (options.noArt)
+    {
+        vesk::ui::art::Store::replaceInstance (std::make_unique<vesk::ui::art::Store> (vesk::ui::art::ArtFiles {}));
+        vesk::ui::type::Faces::replaceInstance (
+            std::make_unique<vesk::ui::type::Faces> ([] (const char*) { return juce::MemoryBlock(); }));
+    }
+
+    std::unique_ptr<VeskAudioProcessor> processor (dynamic_cast<VeskAudioProcessor*> (createPluginFilter()));
+    if (processor == nullptr)
+        return refuse ("the instrument could not be made");
+    processor->setPlayConfigDetails (0, 2, 48000.0, 512);
+    processor->prepareToPlay (48000.0, 512);
+
+    if (options.stateFile.isNotEmpty())
+    {
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (options.stateFile);
+        if (! file.existsAsFile())
+            return refuse ("no state file " + options.stateFile);
+        if (const auto loaded = vesk::ui::PresetStore::load (*processor, file); loaded.failed())
+            return refuse ("cannot use the state file " + options.stateFile + ": " + loaded.getErrorMessage());
+    }
+    if (options.presetName.isNotEmpty())
+        if (const auto error = applyPreset (*processor, options.presetName); error.isNotEmpty())
+            return refuse (error);
+
+    int status = exitFailed;
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> window (processor->createEditorIfNeeded());
+        auto* editor = dynamic_cast<VeskAudioProcessorEditor*> (window.get());
+        if (editor == nullptr)
+            return refuse ("the instrument made no editor");
+        editor->setSize (options.width, juce::roundToInt (options.width * 860.0 / 1280.0));
+        editor->setPage (options.page);
+        if (options.library)
+            editor->openBrowser();
+
+        AudioRunner audio (*processor);
+        for (const auto note : options.notes)
+            processor->keyboardState.noteOn (1, note, 0.85f);
+
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor->setVisible (true);
+        Shot shot (*editor, options);
+        juce::MessageManager::getInstance()->runDispatchLoop();
+        status = shot.status;
+        if (shot.error.isNotEmpty())
+            std::cerr << "vesk-snapshot: " << shot.error << std::endl;
+
+        processor->keyboardState.allNotesOff (1);
+        editor->removeFromDesktop();
+    }
+    processor->releaseResources();
+    return status;
+}

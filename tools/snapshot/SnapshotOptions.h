@@ -1,0 +1,37 @@
+// Command line of the editor snapshot tool.
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <vector>
+
+namespace vesk::snapshot
+{
+constexpr int exitDone = 0;
+constexpr int exitFailed = 1;  // the window was made but its picture could not be written
+constexpr int exitRefused = 2; // the input cannot be used; nothing was written
+
+struct Options
+{
+    juce::String stateFile;
+    juce::String presetName;
+    int page = 0; // 0..7 in the editor's page order
+    bool library = false;
+    int width = 1280;
+    float scale = 1.0f;
+    bool noArt = false;
+    std::vector<int> notes;
+    juce::String outFile;
+};
+
+struct ParseResult
+{
+    std::optional<Options> options;
+    juce::String error; // one line, set when options is empty
+};
+
+ParseResult parseOptions (const juce::StringArray& arguments);
+
+juce::String usage();
+} // namespace vesk::snapshot
