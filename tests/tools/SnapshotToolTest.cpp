@@ -40,19 +40,49 @@ TEST (SnapshotOptions, RefusesWhatItCannotUse)
     EXPECT_EQ (parsed.options->notes, (std::vector<int> { 60, 64 }));
 }
 
-vesk::test::ToolRun runUnderXvfb (const juce::StringArray& arguments, const juce::File& home)
+// Runs a shell script under one virtual X display (one server for all pictures: servers started side by side
+// by parallel tests can race for a display number). The script gets the tool as $1 and the folder as $2.
+vesk::test::ToolRun runUnderXvfb (const juce::String& script, const juce::File& folder)
 {
-    juce::StringArray command { "/usr/bin/env", "HOME=" + home.getFullPathName(), "xvfb-run",        "-a",
-                                "-s",           "-screen 0 2000x1400x24",         VESK_SNAPSHOT_TOOL };
-    command.addArray (arguments);
+    const juce::StringArray command { "/usr/bin/env",
+                                      "HOME=" + folder.getChildFile ("home").getFullPathName(),
+                                      "xvfb-run",
+                                      "-a",
+                                      "-s",
+                                      "-screen 0 2000x1400x24",
+                                      "/bin/sh",
+                                      "-c",
+                                      script,
+                                      "sh",
+                                      VESK_SNAPSHOT_TOOL,
+                                      folder.getFullPathName() };
     juce::ChildProcess process;
     vesk::test::ToolRun run;
     if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
         return run;
     run.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (120000);
+    process.waitForProcessToFinish (300000);
     run.exitCode = (int) process.getExitCode();
     return run;
+}
+
+// The rail's stations whose band holds lit (lamp-red) pixels: the rail marks the page shown.
+std::vector<int> litStations (const juce::Image& picture)
+{
+    std::vector<int> lit;
+    for (int station = 0; station < 8; ++station)
+    {
+        auto found = false;
+        for (int y = 48; y < 96 && ! found; ++y)
+            for (int x = 24 + 156 * station; x < 164 + 156 * station && ! found; ++x)
+            {
+                const auto c = picture.getPixelAt (x, y);
+                found = c.getRed() > 150 && c.getRed() > 2 * c.getGreen() && c.getRed() > 2 * c.getBlue();
+            }
+        if (found)
+            lit.push_back (station);
+    }
+    return lit;
 }
 
 // How many different colours a picture holds, sampled on a grid: a blank window has one.
@@ -70,22 +100,25 @@ TEST (SnapshotTool, EveryPageIsDrawnInARealWindow)
     if (! juce::File ("/usr/bin/xvfb-run").existsAsFile())
         GTEST_SKIP() << "xvfb-run is not installed";
     vesk::test::ScratchFolder scratch;
-    const auto home = scratch / "home";
-    home.createDirectory();
+    (scratch / "home").createDirectory();
     const char* const pages[] = { "Play", "Voice", "Source", "Filter", "Drive", "Effects", "Output", "Motion" };
+    const auto run =
+        runUnderXvfb ("for page in Play Voice Source Filter Drive Effects Output Motion; do "
+                      "\"$1\" --page $page --no-art --notes 48,55,60 --out \"$2/$page.png\" || exit $?; done; "
+                      "\"$1\" --library --width 1600 --scale 2 --no-art --out \"$2/scaled.png\"",
+                      scratch.folder);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
     std::vector<juce::Image> pictures;
     for (const auto* page : pages)
     {
         SCOPED_TRACE (page);
-        const auto out = scratch / (juce::String (page) + ".png");
-        const auto run =
-            runUnderXvfb ({ "--page", page, "--no-art", "--notes", "48,55,60", "--out", out.getFullPathName() }, home);
-        ASSERT_EQ (run.exitCode, 0) << run.output;
-        auto picture = juce::ImageFileFormat::loadFrom (out);
+        auto picture = juce::ImageFileFormat::loadFrom (scratch / (juce::String (page) + ".png"));
         ASSERT_TRUE (picture.isValid());
         EXPECT_EQ (picture.getWidth(), 1280);
         EXPECT_EQ (picture.getHeight(), 860);
         EXPECT_GT (coloursIn (picture), 8);
+        EXPECT_EQ (litStations (picture), std::vector<int> { (int) pictures.size() });
         pictures.push_back (picture);
     }
     // No two pages give the same picture of the body.
@@ -99,13 +132,9 @@ TEST (SnapshotTool, EveryPageIsDrawnInARealWindow)
             EXPECT_TRUE (differs) << pages[a] << " and " << pages[b];
         }
 
-    const auto scaled = scratch / "scaled.png";
-    const auto run = runUnderXvfb (
-        { "--library", "--width", "1600", "--scale", "2", "--no-art", "--out", scaled.getFullPathName() }, home);
-    ASSERT_EQ (run.exitCode, 0) << run.output;
-    const auto picture = juce::ImageFileFormat::loadFrom (scaled);
-    EXPECT_EQ (picture.getWidth(), 3200);
-    EXPECT_EQ (picture.getHeight(), 2150);
+    const auto scaled = juce::ImageFileFormat::loadFrom (scratch / "scaled.png");
+    EXPECT_EQ (scaled.getWidth(), 3200);
+    EXPECT_EQ (scaled.getHeight(), 2150);
 }
 
 TEST (SnapshotTool, RefusalsAreOneLineWithExitTwo)

@@ -19,12 +19,17 @@ void VeskAudioProcessorEditor::tickFrame (float dt)
     if (lensWindow != nullptr && lensWindow->isVisible() && lensWindow->tick (dt))
         lensWindow->repaintMoving();
 
+    // Key light from the voice records; the key bed repaints itself when something changed.
+    frame.keyBed.tick (dt);
+
     if (library.isVisible() && library.lens.tick (dt))
         library.lens.repaint();
 
     for (auto* control : animated)
         if (control != nullptr)
             control->tick (dt);
+
+    frame.outCheek.tickMeter (dt, audioProcessor.peakDb.load (std::memory_order_relaxed));
 
     const auto& record = audioProcessor.engine.voiceDisplay.read();
     if (warmth.advance (vesk::ui::frameclock::activeVoices (record), dt))
@@ -68,20 +73,71 @@ void VeskAudioProcessorEditor::timerCallback()
         sourcePage.refreshWaveView();
         sourcePage.refreshTablePicker();
         sourcePage.refreshStates();
-        const auto s = (float) getWidth() / 1280.0f;
-        const auto strip = vesk::ui::frame::scaled ({ 648, 140, 608, 40 }, s);
+        const auto strip = vesk::ui::frame::scaled ({ 648, 140, 608, 40 }, frame.scale);
         sourcePage.repaint (strip - sourcePage.getPosition());
     }
     if (library.isVisible())
         library.refreshMacros();
+    frame.header.notice.refresh();
     refreshPresetTitle();
+    frame.sill.refresh();
+    frame.macroRow.refresh();
+    frame.outCheek.refresh();
     refreshContextMark();
-    if (! library.isVisible() && lensWindow != nullptr)
-        lensWindow->setCovered (false);
+    if (! library.isVisible())
+    {
+        // A close that was missed never leaves the key lit or the lens covered.
+        if (frame.header.libraryKey.lit)
+        {
+            frame.header.libraryKey.lit = false;
+            frame.header.libraryKey.repaint();
+        }
+        if (lensWindow != nullptr)
+            lensWindow->setCovered (false);
+    }
 }
 
 void VeskAudioProcessorEditor::refreshSillState()
 {
     if (voiceModeSelector == nullptr || chordGlideKey == nullptr)
         return;
+    const auto poly = voiceModeSelector->getIndex() == 0;
+    const auto chordOn = chordGlideKey->isOn();
+    if (const auto dim = ! poly && chordOn; dim != chordGlideKey->dimmed)
+    {
+        chordGlideKey->dimmed = dim;
+        chordGlideKey->repaint();
+    }
+    const auto chordCaption =
+        juce::String::fromUTF8 (chordOn ? (poly ? "On \xc2\xb7 Poly" : "Needs Poly") : "Off \xc2\xb7 Poly only");
+    if (chordCaption != chordGlideKey->caption)
+    {
+        chordGlideKey->caption = chordCaption;
+        chordGlideKey->repaint();
+    }
+    if (cleanLegatoKey != nullptr)
+    {
+        const auto caption = juce::String::fromUTF8 (cleanLegatoKey->isOn() ? "On \xc2\xb7 no clicks" : "Off");
+        if (caption != cleanLegatoKey->caption)
+        {
+            cleanLegatoKey->caption = caption;
+            cleanLegatoKey->repaint();
+        }
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+        auto* knob = macroKnobs[(size_t) i];
+        if (knob == nullptr)
+            continue;
+        const auto name = frame.macroRow.macroName (i);
+        if (name != knob->spec.label)
+            knob->setLabel (name);
+        const auto routed = frame.macroRow.routeTo (i).isValid();
+        if (routed != macroRouted[(size_t) i])
+        {
+            macroRouted[(size_t) i] = routed;
+            if (knob->valueText != nullptr)
+                knob->valueText->repaint();
+        }
+    }
 }

@@ -6,19 +6,8 @@ void VeskAudioProcessorEditor::buildShortcuts()
 {
     const auto proTools = juce::PluginHostType().isProTools();
     vesk::ui::shortcuts::fill (shortcuts, proTools,
-                               { [this] (int delta) { stepTypingOctave (delta); },
+                               { [this] (int delta) { keyboard.stepTypingOctave (delta); },
                                  [this] (int page) { setPage (page); }, [this] (int delta) { stepPreset (delta); } });
-}
-
-void VeskAudioProcessorEditor::stepTypingOctave (int delta)
-{
-    const auto next = vesk::ui::shortcuts::steppedTypingOctave (typingOctave, delta, keyboard.getRangeStart(),
-                                                                keyboard.getRangeEnd());
-    if (next == typingOctave)
-        return;
-    keyboard.focusLost (focusChangedDirectly);
-    typingOctave = next;
-    keyboard.setKeyPressBaseOctave (next);
 }
 
 void VeskAudioProcessorEditor::showShortcutSheet()

@@ -32,9 +32,15 @@ void VeskAudioProcessorEditor::setPage (int page)
         oldPage->pageHidden();
         oldPage->setVisible (false);
     }
-    if (lensWindow != nullptr)
-        lensWindow->setPage (vesk::ui::frame::pageFromIndex (page), newPage != nullptr && newPage->isLegacy());
-    placeSlots();
+    frame.page = newPage;
+    if (frame.rail.current != page)
+    {
+        frame.rail.current = page;
+        frame.rail.repaint();
+    }
+    if (frame.lensWindow != nullptr)
+        frame.lensWindow->setPage (vesk::ui::frame::pageFromIndex (page), newPage != nullptr && newPage->isLegacy());
+    frame.placeSlots();
     if (newPage != nullptr && ! newPage->isVisible())
     {
         newPage->setVisible (true);
@@ -48,11 +54,17 @@ void VeskAudioProcessorEditor::openBrowser()
 {
     if (! prepareControl (nullptr))
         return;
+    frame.overlayShown = frame.overlay != nullptr;
     library.setVisible (true);
     library.toFront (false);
     if (auto* page = pages[(size_t) currentPage])
         page->setVisible (false);
-    placeSlots();
+    frame.placeSlots();
+    if (! frame.header.libraryKey.lit)
+    {
+        frame.header.libraryKey.lit = true;
+        frame.header.libraryKey.repaint();
+    }
     if (lensWindow != nullptr)
         lensWindow->setCovered (true);
 
@@ -77,10 +89,16 @@ void VeskAudioProcessorEditor::closeLibrary()
     if (! library.isVisible())
         return;
     prepareControl (nullptr); // the overlay closes whatever the answer
+    frame.overlayShown = false;
     library.setVisible (false);
     if (auto* page = pages[(size_t) currentPage])
         page->setVisible (true);
-    placeSlots();
+    frame.placeSlots();
+    if (frame.header.libraryKey.lit)
+    {
+        frame.header.libraryKey.lit = false;
+        frame.header.libraryKey.repaint();
+    }
     if (lensWindow != nullptr)
         lensWindow->setCovered (false);
     if (! textEditorHasFocus() && isShowing())
@@ -122,19 +140,34 @@ void VeskAudioProcessorEditor::refreshPresetTitle()
     const auto state = audioProcessor.parameterTree.state;
     const auto name = state.getProperty ("patchName", "Init").toString();
     const auto pack = state.getProperty ("patchPack", {}).toString();
+    auto& title = frame.header.title;
     // The sub-line changes only with the name, so the refresh timer reads the preset lists only then.
-    if (name == titleName && titleSubLine.isNotEmpty())
+    if (name == title.name && title.subLine.isNotEmpty())
+    {
+        frame.macroRow.refresh();
         return;
-    titleName = name;
-    titleSubLine = vesk::ui::presetsteps::subLine (name, pack);
+    }
+    const auto subLine = vesk::ui::presetsteps::subLine (name, pack);
+    if (name != title.name || subLine != title.subLine)
+    {
+        title.name = name;
+        title.subLine = subLine;
+        title.setDescription (subLine.isEmpty() ? name : name + ", " + subLine);
+        title.repaint();
+    }
+    frame.macroRow.refresh();
 }
 
 void VeskAudioProcessorEditor::refreshContextMark()
 {
     const auto wanted = vesk::ui::presetsteps::contextMark (currentPage, rawValue (audioProcessor, "drvOn"),
                                                             rawValue (audioProcessor, "drvLowKeep"));
-    if (wanted.has_value() == contextMark.has_value() &&
-        (! wanted || juce::approximatelyEqual (wanted->hz, contextMark->hz)))
+    const auto& present = frame.keyBed.contextMark();
+    if (wanted.has_value() == present.has_value() &&
+        (! wanted || juce::approximatelyEqual (wanted->hz, present->frequencyHz)))
         return;
-    contextMark = wanted;
+    if (wanted)
+        frame.keyBed.setContextMark (vesk::ui::frame::KeyBed::ContextMark { wanted->hz, wanted->label });
+    else
+        frame.keyBed.setContextMark (std::nullopt);
 }

@@ -100,11 +100,4 @@ bool matches (const juce::KeyPress& pressed, const juce::KeyPress& wanted) noexc
            juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) x) ==
                juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) y);
 }
-
-int steppedTypingOctave (int current, int delta, int lowestNote, int highestNote) noexcept
-{
-    const auto lo = lowestNote / 12;
-    const auto hi = (highestNote - 16) / 12;
-    return juce::jlimit (lo, juce::jmax (lo, hi), current + delta);
-}
 } // namespace vesk::ui::shortcuts

@@ -1,5 +1,4 @@
-// The editor's table of shortcuts and mouse gestures, the rule by which a pressed key matches a row, and
-// the typing octave's steps.
+// The editor's table of shortcuts and mouse gestures, and the rule by which a pressed key matches a row.
 #pragma once
 
 #include "toolkit/ShortcutSet.h"
@@ -22,7 +21,4 @@ void fill (tessel2::ui::ShortcutSet& set, bool proTools, const Actions& actions)
 
 // Equal modifiers, text characters equal or either unknown, key codes equal (letters in either case).
 bool matches (const juce::KeyPress& pressed, const juce::KeyPress& wanted) noexcept;
-
-// The typing octave one step on, within the octaves whose 17 typed notes fit the keyboard's range.
-int steppedTypingOctave (int current, int delta, int lowestNote, int highestNote) noexcept;
 } // namespace vesk::ui::shortcuts

@@ -7,8 +7,6 @@
 #include "ui/editor/Type.h"
 #include "ui/frame/Layout.h"
 
-using vesk::ui::frame::layout;
-
 namespace
 {
 constexpr int minWidth = 1120, maxWidth = 1920, minHeight = 752, maxHeight = 1290;
@@ -17,8 +15,9 @@ constexpr int minWidth = 1120, maxWidth = 1920, minHeight = 752, maxHeight = 129
 VeskAudioProcessorEditor::VeskAudioProcessorEditor (VeskAudioProcessor& owner, const tessel2::Clock& clockToUse)
     : juce::AudioProcessorEditor (owner)
     , audioProcessor (owner)
-    , keyboard (owner.keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard)
-    , macroRow (owner)
+    , keyboard (owner.keyboardState)
+    , tuningTag (owner)
+    , frame (owner, keyboard, tuningTag)
     , drivePage (owner)
     , effectsPage (owner)
     , filterPage (owner)
@@ -26,7 +25,7 @@ VeskAudioProcessorEditor::VeskAudioProcessorEditor (VeskAudioProcessor& owner, c
     , voicePage (owner)
     , motionPage (owner)
     , sourcePage (owner)
-    , playPage (owner, macroRow)
+    , playPage (owner, frame.macroRow)
     , library (owner)
     , annealPanel (owner)
     , watchdog (clockToUse)
@@ -39,16 +38,14 @@ VeskAudioProcessorEditor::VeskAudioProcessorEditor (VeskAudioProcessor& owner, c
         lookAndFeel.setDefaultSansSerifTypeface (faces->regularFace);
     setLookAndFeel (&lookAndFeel);
     setOpaque (true);
-
-    keyboard.setAvailableRange (36, 96);
-    keyboard.setKeyPressBaseOctave (typingOctave);
-    keyboard.setMidiChannel (1);
-    keyboard.setVelocity (1.0f, false);
-    keyboard.setWantsKeyboardFocus (false);
-    addAndMakeVisible (keyboard);
+    addAndMakeVisible (frame);
 
     lensWindow = std::make_unique<vesk::ui::glass::GlassWindow> (owner);
-    addAndMakeVisible (*lensWindow);
+    frame.lensWindow = lensWindow.get();
+    frame.addAndMakeVisible (*lensWindow);
+    lensWindow->toBehind (&frame.sill);
+    frame.placeSlots();
+    frame.keyBed.art.voiceRecords = &owner.engine.voiceDisplay;
 
     pages = { &playPage, &voicePage, &sourcePage, &filterPage, &drivePage, &effectsPage, &outputPage, &motionPage };
     for (size_t i = 0; i < pages.size(); ++i)
@@ -56,15 +53,46 @@ VeskAudioProcessorEditor::VeskAudioProcessorEditor (VeskAudioProcessor& owner, c
         auto* page = pages[i];
         if (page == nullptr || std::find (pages.begin(), pages.begin() + (long) i, page) != pages.begin() + (long) i)
             continue;
-        addChildComponent (*page);
-        page->toBehind (&keyboard);
+        frame.addChildComponent (*page);
+        page->toBehind (&frame.sill);
         lensWindow->toBehind (page);
         page->glassChanged = [this] { setLensContent(); };
     }
+    frame.rail.onSelect = [this] (vesk::ui::frame::PageId page) { setPage ((int) page); };
 
     installPerformanceControls();
 
-    addChildComponent (library);
+    auto& header = frame.header;
+    header.rocker.onStep = [this] (int delta) { stepPreset (delta); };
+    header.title.onClick = [this] { openBrowser(); };
+    header.saveKey.onClick = [this]
+    {
+        if (! library.isVisible())
+            openBrowser();
+        library.nameField.grabKeyboardFocus();
+    };
+    header.libraryKey.onClick = [this]
+    {
+        if (library.isVisible())
+            closeLibrary();
+        else
+            openBrowser();
+    };
+    header.optionsKey.onClick = [this] { showOptionsMenu(); };
+    header.notice.onOpen = [this] { openUpdateChoices(); };
+    keyboard.onTypingOctaveChanged = [this]
+    {
+        frame.octaveCheek.placeChevrons();
+        frame.octaveCheek.repaint();
+        frame.keyBed.repaint();
+    };
+    keyboard.setTooltip (
+        "Keyboard\nPlay with the mouse or the computer keys (a w s e d f t g y h u j k o l p ;). Z and "
+        "X shift the octave.");
+
+    frame.overlay = &library;
+    frame.addChildComponent (library);
+    frame.placeSlots();
     library.onSoundLoaded = [this]
     {
         refreshPresetTitle();
@@ -72,11 +100,17 @@ VeskAudioProcessorEditor::VeskAudioProcessorEditor (VeskAudioProcessor& owner, c
         playPage.refreshMacros();
     };
     library.onCloseRequest = [this] { closeLibrary(); };
-    placeSlots();
 
     addChildComponent (annealPanel);
 
-    updateLink = std::make_unique<vesk::ui::UpdateLink> ([this] { return isShowing(); }, [] {});
+    updateLink = std::make_unique<vesk::ui::UpdateLink> ([this] { return isShowing(); },
+                                                         [this] { frame.header.notice.refresh(); });
+    header.notice.setSource (
+        [this]
+        {
+            const auto state = updateNoticeState();
+            return vesk::ui::frame::UpdateNotice::State { state.available, state.dismissed, state.latest };
+        });
 
     setResizable (true, true);
     setResizeLimits (minWidth, minHeight, maxWidth, maxHeight);
@@ -100,9 +134,11 @@ VeskAudioProcessorEditor::VeskAudioProcessorEditor (VeskAudioProcessor& owner, c
 VeskAudioProcessorEditor::~VeskAudioProcessorEditor()
 {
     watchdog.stopTimer();
+    frame.header.notice.setSource ({});
     prepareControl (nullptr);
     // From here on no control may start: parts are about to go.
     cancelling = true;
+    isBeingTornDown = true;
     keyboard.focusLost (focusChangedDirectly);
     setLookAndFeel (nullptr);
 }
@@ -128,32 +164,20 @@ void VeskAudioProcessorEditor::paint (juce::Graphics& g) { g.fillAll (vesk::them
 
 void VeskAudioProcessorEditor::resized()
 {
-    // A resize that arrives while gestures are being ended is left for the next one.
+    // A resize that arrives while gestures are being ended is laid out once they have ended.
     if (! prepareControl (nullptr))
+    {
+        layoutPending = ! isBeingTornDown;
         return;
-    placeSlots();
-    annealPanel.setBounds (getLocalBounds());
+    }
+    layOut();
 }
 
-void VeskAudioProcessorEditor::placeSlots()
+void VeskAudioProcessorEditor::layOut()
 {
-    const auto& table = layout();
-    const auto s = vesk::ui::frame::scaleForWidth ((float) getWidth());
-    auto* page = pages[(size_t) juce::jlimit (0, 7, currentPage)];
-    const auto legacy = page != nullptr && page->isLegacy();
-    const auto fullDeck = page != nullptr && page->fullDeck();
-    const auto overlay = library.isVisible();
-    if (lensWindow != nullptr)
-    {
-        lensWindow->setVisible (! fullDeck && ! overlay);
-        lensWindow->setBounds (vesk::ui::frame::scaled (legacy ? table.legacyLens : table.lens, s));
-    }
-    library.setBounds (vesk::ui::frame::scaled (table.body, s));
-    if (page != nullptr)
-        page->setBounds (vesk::ui::frame::scaled (page->plateRect (table), s));
-    keyboard.setBounds (vesk::ui::frame::scaled (table.keys, s));
-    // The 36 white keys of notes 36 to 96 fill the key band.
-    keyboard.setKeyWidth ((float) keyboard.getWidth() / 36.0f);
+    layoutPending = false;
+    frame.setBounds (getLocalBounds());
+    annealPanel.setBounds (getLocalBounds());
 }
 
 void VeskAudioProcessorEditor::setLensContent()
@@ -196,6 +220,8 @@ bool VeskAudioProcessorEditor::prepareControl (juce::Component* keep)
             return false;
     }
     cancelling = false;
+    if (layoutPending)
+        layOut();
     return true;
 }
 

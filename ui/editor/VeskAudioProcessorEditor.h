@@ -15,6 +15,9 @@
 #include "ui/editor/VeskLookAndFeel.h"
 #include "ui/frame/MacroRow.h"
 #include "ui/frame/PagePlate.h"
+#include "ui/frame/TuningTag.h"
+#include "ui/frame/VeskFrame.h"
+#include "ui/frame/VeskKeyboard.h"
 #include "ui/library/LibraryView.h"
 #include "ui/pages/DrivePage.h"
 #include "ui/pages/EffectsPage.h"
@@ -25,8 +28,6 @@
 #include "ui/pages/OutputPage.h"
 #include "ui/pages/SourcePage.h"
 #include "ui/pages/VoicePage.h"
-
-#include <juce_audio_utils/juce_audio_utils.h>
 
 #include <array>
 #include <memory>
@@ -72,7 +73,7 @@ public:
     void stepPreset (int delta);
     void refreshPresetTitle();
     void refreshContextMark();
-    bool libraryShowing() const { return library.isVisible(); }
+    bool libraryShowing() const { return frame.overlayShown; }
 
     // The frame clock: one display callback, and one frame of elapsed milliseconds.
     void displayFrame();
@@ -81,7 +82,6 @@ public:
 
     // Keys.
     void buildShortcuts();
-    void stepTypingOctave (int delta);
     void showShortcutSheet();
     bool shortcutSheetShowing() const { return shortcutSheet != nullptr && shortcutSheet->isVisible(); }
 
@@ -107,12 +107,10 @@ private:
     bool rendererApplied = false;
 
 public:
-    // Until the window frame's own keyboard exists, a plain on-screen keyboard on the processor's state.
-    juce::MidiKeyboardComponent keyboard;
-    int typingOctave = 5;
+    vesk::ui::VeskKeyboard keyboard;
+    vesk::ui::TuningTag tuningTag;
+    vesk::ui::frame::VeskFrame frame;
 
-    // The macro names and routes the Play page reads, until the window frame's own macro row takes its place.
-    vesk::ui::frame::MacroRow macroRow;
     vesk::ui::pages::DrivePage drivePage;
     vesk::ui::pages::EffectsPage effectsPage;
     vesk::ui::pages::FilterPage filterPage;
@@ -144,16 +142,15 @@ public:
     tessel2::ui::TooltipHost tooltips;
     juce::VBlankAttachment vblank;
 
-    // What the header would show until the window frame's header exists.
-    juce::String titleName, titleSubLine;
-    std::optional<vesk::ui::presetsteps::Mark> contextMark;
-
 private:
-    void placeSlots();
     void setLensContent();
+    void layOut();
+    void openUpdateChoices();
     bool textEditorHasFocus() const;
 
     const tessel2::Clock& clock;
+    bool layoutPending = false;
+    bool isBeingTornDown = false;
     JUCE_DECLARE_WEAK_REFERENCEABLE (VeskAudioProcessorEditor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskAudioProcessorEditor)
 };

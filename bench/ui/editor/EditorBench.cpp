@@ -86,8 +86,9 @@ void animatedFrameSixteenVoices (benchmark::State& state)
         instrument.render (1); // a new voice record, as each display frame finds one
         state.ResumeTiming();
         editor.tickFrame (16.7f);
+        // What a frame repaints while voices sound: the key band (key bed, output meter).
         juce::Graphics g (picture);
-        g.reduceClipRegion (editor.keyboard.getBounds());
+        g.reduceClipRegion (editor.frame.keyBed.getBounds().getUnion (editor.frame.outCheek.getBounds()));
         editor.paintEntireComponent (g, true);
     }
 }

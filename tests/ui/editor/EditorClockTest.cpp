@@ -60,10 +60,12 @@ TEST (EditorClock, RefreshKeepsTheTitleAndLensCoverCurrent)
     auto& ed = rig.ed();
     ed.lensWindow->setCovered (true);
     rig.processor().parameterTree.state.setProperty ("patchName", "Init", nullptr);
+    ed.frame.header.libraryKey.lit = true;
     ed.timerCallback();
     EXPECT_FALSE (ed.lensWindow->covered);
-    EXPECT_EQ (ed.titleName, "Init");
-    EXPECT_EQ (ed.titleSubLine, "Default sound");
+    EXPECT_FALSE (ed.frame.header.libraryKey.lit);
+    EXPECT_EQ (ed.frame.header.title.name, "Init");
+    EXPECT_EQ (ed.frame.header.title.subLine, "Default sound");
 }
 
 TEST (EditorClock, TooltipsFollowTheSharedSetting)

@@ -61,6 +61,24 @@ TEST (EditorInteraction, RequestsFromInsideACancelAreRefused)
     EXPECT_TRUE (ed.controlsReady());
 }
 
+TEST (EditorInteraction, AResizeDuringACancelIsLaidOutAfterIt)
+{
+    EditorRig rig;
+    auto& ed = rig.ed();
+    ProbeGroup group;
+    ed.voicePage.addAndMakeVisible (group);
+    int widthInside = 0;
+    group.onCancel = [&]
+    {
+        ed.setSize (1600, 1075);
+        widthInside = ed.frame.getWidth();
+    };
+    EXPECT_TRUE (ed.prepareControl (nullptr));
+    EXPECT_EQ (widthInside, 1280);
+    EXPECT_EQ (ed.frame.getWidth(), 1600);
+    EXPECT_EQ (ed.annealPanel.getWidth(), 1600);
+}
+
 TEST (EditorInteraction, HoldsCountAndNeverGoBelowZero)
 {
     EditorRig rig;
@@ -112,5 +130,37 @@ TEST (EditorInteraction, ClosingDuringAKnobDragEndsTheGestureBeforeAnyPageGoes)
     ASSERT_EQ (order.size(), 1u);
     EXPECT_EQ (order.front(), "E drvDrive with pages");
     EXPECT_FALSE (knob->slider->isMouseButtonDown());
+}
+} // namespace
+
+namespace
+{
+TEST (EditorInteraction, HidingTheWindowEndsAKnobDrag)
+{
+    EditorRig rig;
+    vesk::test::HostLog host (rig.processor());
+    auto* knob = rig.ed().macroKnobs[0];
+    ASSERT_NE (knob, nullptr);
+    rig.ed().setPage (1); // the macro row shows on every page but Play
+    auto& slider = *knob->slider;
+    const auto centre = slider.getLocalBounds().getCentre().toFloat();
+    slider.mouseDown (
+        vesk::test::mouseEvent (slider, centre, juce::ModifierKeys (vesk::test::leftButton), juce::Time (1000), 1));
+    slider.mouseDrag (vesk::test::mouseEvent (slider, centre.translated (0, -40),
+                                              juce::ModifierKeys (vesk::test::leftButton), juce::Time (1100), 1));
+    ASSERT_EQ (host.openGestures(), 1);
+    rig.ed().setVisible (false);
+    EXPECT_EQ (host.openGestures(), 0) << host.shape();
+    EXPECT_EQ (host.faults, 0);
+}
+
+TEST (EditorInteraction, SaveKeyOpensTheLibraryOnlyWhenItIsClosed)
+{
+    EditorRig rig;
+    auto& ed = rig.ed();
+    ed.frame.header.saveKey.onClick();
+    EXPECT_TRUE (ed.libraryShowing());
+    ed.frame.header.saveKey.onClick();
+    EXPECT_TRUE (ed.libraryShowing());
 }
 } // namespace

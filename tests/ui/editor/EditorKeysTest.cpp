@@ -75,13 +75,13 @@ TEST (EditorKeys, TypingOctaveStopsAtItsEnds)
 {
     EditorRig rig;
     auto& ed = rig.ed();
-    EXPECT_EQ (ed.typingOctave, 5);
+    EXPECT_EQ (ed.keyboard.typingOctave, 5);
     for (int i = 0; i < 4; ++i)
         ed.keyPressed (plain ('x'));
-    EXPECT_EQ (ed.typingOctave, 6);
+    EXPECT_EQ (ed.keyboard.typingOctave, 6);
     for (int i = 0; i < 6; ++i)
         ed.keyPressed (plain ('z'));
-    EXPECT_EQ (ed.typingOctave, 3);
+    EXPECT_EQ (ed.keyboard.typingOctave, 3);
 }
 
 TEST (EditorKeys, PresetKeysStepTheSound)
@@ -108,7 +108,7 @@ juce::StringArray itemTexts (const juce::PopupMenu& menu)
     return texts;
 }
 
-TEST (EditorOptions, MenuOffersTooltipsUpdatesShortcutsAndAnneal)
+TEST (EditorOptions, MenuOffersTooltipsUpdatesShortcutsTuningAndAnneal)
 {
     EditorRig rig;
     const auto texts = itemTexts (rig.ed().buildOptionsMenu());
@@ -116,6 +116,11 @@ TEST (EditorOptions, MenuOffersTooltipsUpdatesShortcutsAndAnneal)
                                        "Show tooltips [x]",
                                        "Check for updates [x]",
                                        juce::String::fromUTF8 ("Keyboard shortcuts\xe2\x80\xa6"),
+                                       "---",
+                                       "# Tuning",
+                                       juce::String::fromUTF8 ("Load scale (.scl)\xe2\x80\xa6"),
+                                       juce::String::fromUTF8 ("Load keyboard map (.kbm)\xe2\x80\xa6"),
+                                       "Reset tuning to 12-TET",
                                        "---",
                                        juce::String::fromUTF8 ("Anneal from audio\xe2\x80\xa6") };
     EXPECT_EQ (texts.joinIntoString (" | "), expected.joinIntoString (" | "));

@@ -25,6 +25,7 @@ struct EditorRig
     {
         vesk::ui::ExpansionBank::overrideAccountHome (home.root.getFullPathName());
         editor = std::make_unique<VeskAudioProcessorEditor> (*harness.processor, clock);
+        editor->setVisible (true); // as a host shows it
     }
 
     ~EditorRig()

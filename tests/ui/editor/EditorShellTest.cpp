@@ -28,6 +28,11 @@ TEST (EditorShell, OpensOnThePlayPageAtTheDesignSize)
     EXPECT_TRUE (ed.controlsReady());
     EXPECT_EQ (ed.playPage.getBounds(), juce::Rectangle<int> (0, 96, 1280, 624));
     EXPECT_FALSE (ed.lensWindow->isVisible()); // the Play page takes the whole body
+    EXPECT_FALSE (ed.frame.sill.isVisible());
+    EXPECT_EQ (ed.frame.rail.current, 0);
+    EXPECT_NE (ed.glideKnob, nullptr);
+    EXPECT_NE (ed.outKnob, nullptr);
+    EXPECT_EQ (ed.animated.size(), 3u);
     EXPECT_TRUE (ed.isTimerRunning());
     EXPECT_EQ (ed.getTimerInterval(), 333);
     EXPECT_TRUE (ed.watchdog.isTimerRunning());
@@ -76,6 +81,8 @@ TEST (EditorShell, PageSwitchingClampsShowsOnePageAndPlacesIt)
     EXPECT_EQ (ed.motionPage.getBounds(), juce::Rectangle<int> (640, 96, 624, 396));
     EXPECT_TRUE (ed.lensWindow->isVisible());
     EXPECT_EQ (ed.lensWindow->page, vesk::ui::frame::PageId::motion);
+    EXPECT_EQ (ed.frame.rail.current, 7);
+    EXPECT_TRUE (ed.frame.sill.isVisible());
 
     ed.setPage (-3);
     EXPECT_EQ (ed.currentPage, 0);
@@ -97,10 +104,19 @@ TEST (EditorShell, LibraryOverlayCoversTheBodyAndClosesOnAPageSwitch)
     EXPECT_FALSE (ed.drivePage.isVisible());
     EXPECT_FALSE (ed.lensWindow->isVisible());
     EXPECT_TRUE (ed.lensWindow->covered);
+    EXPECT_TRUE (ed.frame.header.libraryKey.lit);
+    EXPECT_FALSE (ed.frame.sill.isVisible());
     EXPECT_EQ (ed.library.getBounds(), juce::Rectangle<int> (0, 96, 1280, 624));
 
-    // The current page again: the library closes and the page shows, with no switch.
-    ed.setPage (4);
+    // The Library key closes it, and opens it again.
+    ed.frame.header.libraryKey.onClick();
+    EXPECT_FALSE (ed.library.isVisible());
+    EXPECT_FALSE (ed.frame.header.libraryKey.lit);
+    ed.frame.header.libraryKey.onClick();
+    EXPECT_TRUE (ed.library.isVisible());
+
+    // The current page again (from the rail): the library closes and the page shows, with no switch.
+    ed.frame.rail.onSelect (vesk::ui::frame::PageId::drive);
     EXPECT_FALSE (ed.library.isVisible());
     EXPECT_TRUE (ed.drivePage.isVisible());
     EXPECT_FALSE (ed.lensWindow->covered);
@@ -160,8 +176,9 @@ TEST (EditorShell, PresetSteppingReachesUserFilesAndTheTitleSaysWhatTheSoundIs)
     ed.stepPreset (-1);
     EXPECT_EQ (rig.patchName(), "Zz Mine");
     ed.refreshPresetTitle();
-    EXPECT_EQ (ed.titleName, "Zz Mine");
-    EXPECT_EQ (ed.titleSubLine, "User");
+    EXPECT_EQ (ed.frame.header.title.name, "Zz Mine");
+    EXPECT_EQ (ed.frame.header.title.subLine, "User");
+    EXPECT_EQ (ed.frame.header.title.getDescription(), "Zz Mine, User");
 
     const std::pair<juce::String, juce::String> cases[] = {
         { "Init", "Default sound" },
@@ -189,16 +206,16 @@ TEST (EditorShell, LowKeepMarkShowsOnPlayAndDriveWhileTheDriveIsOn)
     rig.harness.setParameter ("drvOn", 1.0f);
     rig.harness.setParameter ("drvLowKeep", 19.5f);
     ed.refreshContextMark();
-    EXPECT_FALSE (ed.contextMark.has_value());
+    EXPECT_FALSE (ed.frame.keyBed.contextMark().has_value());
 
     rig.harness.setParameter ("drvLowKeep", 20.0f);
     ed.refreshContextMark();
-    ASSERT_TRUE (ed.contextMark.has_value());
-    EXPECT_EQ (ed.contextMark->label, "Low Keep 20 Hz");
+    ASSERT_TRUE (ed.frame.keyBed.contextMark().has_value());
+    EXPECT_EQ (ed.frame.keyBed.contextMark()->label, "Low Keep 20 Hz");
 
     ed.setPage (3);
-    EXPECT_FALSE (ed.contextMark.has_value());
+    EXPECT_FALSE (ed.frame.keyBed.contextMark().has_value());
     ed.setPage (4);
-    EXPECT_TRUE (ed.contextMark.has_value());
+    EXPECT_TRUE (ed.frame.keyBed.contextMark().has_value());
 }
 } // namespace

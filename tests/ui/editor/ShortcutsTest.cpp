@@ -1,4 +1,4 @@
-// The shortcut table's rows and actions, the key matching rule and the typing octave's limits.
+// The shortcut table's rows and actions, and the key matching rule.
 #include "ui/editor/Shortcuts.h"
 
 #include <gtest/gtest.h>
@@ -86,12 +86,4 @@ TEST (Shortcuts, MatchingIgnoresLetterCaseButNotModifiers)
     EXPECT_FALSE (sc::matches (juce::KeyPress (juce::KeyPress::upKey), z));
 }
 
-TEST (Shortcuts, TypingOctaveStaysWhereAllSeventeenKeysFit)
-{
-    EXPECT_EQ (sc::steppedTypingOctave (3, -1, 36, 96), 3);
-    EXPECT_EQ (sc::steppedTypingOctave (6, 1, 36, 96), 6);
-    EXPECT_EQ (sc::steppedTypingOctave (5, 1, 36, 96), 6);
-    EXPECT_EQ (sc::steppedTypingOctave (5, -1, 36, 96), 4);
-    EXPECT_EQ (sc::steppedTypingOctave (3, 1, 36, 40), 3); // a range too small for one octave keeps the lowest
-}
 } // namespace
