@@ -140,6 +140,24 @@ std::unique_ptr<juce::XmlElement> PresetStore::readDocument (const juce::File& f
     return vesk::statetext::parseDocument (bytes.getData(), bytes.getSize(), reason);
 }
 
+std::unique_ptr<juce::XmlElement> PresetStore::readRoot (const juce::File& file)
+{
+    // A state document's root start tag ends within its first few hundred bytes; long own attributes
+    // (a description, many tags) may need more.
+    juce::MemoryBlock bytes;
+    for (const size_t count : { (size_t) 4096, (size_t) 65536, (size_t) 4 * 1024 * 1024 })
+    {
+        bool isWhole = false;
+        if (! readRegularFileStart (file, bytes, count, isWhole))
+            return nullptr;
+        if (auto root = vesk::statetext::parseRootStart (bytes.getData(), bytes.getSize()))
+            return root;
+        if (isWhole)
+            return nullptr;
+    }
+    return nullptr;
+}
+
 juce::Result PresetStore::load (VeskAudioProcessor& processor, const juce::File& file)
 {
     juce::MemoryBlock bytes;
