@@ -56,19 +56,123 @@ bool passes (const Sound& sound, const Filter& filter, const juce::StringArray& 
            (filter.group.isEmpty() || sound.group == filter.group);
 }
 
-Counts Counts::of (const Library& library, const Filter& filter)
+namespace
 {
-    Counts counts;
-    for (const auto& type : types())
-        counts.byType[type] = 0;
-    for (const auto& tag : library.tags)
-        counts.byTag[tag] = 0;
+// Never in a sound's texts nor in anything typed into the search field.
+constexpr char fieldBreak = '\x01';
 
-    for (const auto& sound : library.sounds)
+std::string lowered (const juce::String& text) { return text.toLowerCase().toStdString(); }
+} // namespace
+
+void LibraryIndex::build (const Library& library)
+{
+    const auto& sounds = library.sounds;
+    texts.clear();
+    keys.clear();
+    typeOf.clear();
+    groupOf.clear();
+    tagsOf.clear();
+    groups.clear();
+    texts.reserve (sounds.size());
+    for (const auto& sound : sounds)
     {
-        if (! passesCommon (sound, filter))
+        std::string text;
+        for (const auto& field : { sound.name, sound.type, sound.group, sound.group + " " + sound.type,
+                                   sound.tags.joinIntoString (" "), sound.desc })
+            text += lowered (field) + fieldBreak;
+        texts.push_back (std::move (text));
+        keys.push_back (sound.key());
+        typeOf.push_back (typeIndex (sound.type));
+        if (groups.empty() || groups.back() != sound.group)
+        {
+            if (const auto known = std::find (groups.begin(), groups.end(), sound.group); known != groups.end())
+                groupOf.push_back ((int) (known - groups.begin()));
+            else
+            {
+                groupOf.push_back ((int) groups.size());
+                groups.push_back (sound.group);
+            }
+        }
+        else
+            groupOf.push_back ((int) groups.size() - 1);
+        std::vector<int> tagPositions;
+        for (const auto& tag : sound.tags)
+            if (const auto at = library.tags.indexOf (tag);
+                at >= 0 && std::find (tagPositions.begin(), tagPositions.end(), at) == tagPositions.end())
+                tagPositions.push_back (at);
+        tagsOf.push_back (std::move (tagPositions));
+    }
+}
+
+bool LibraryIndex::holds (size_t index, const std::string& lowerNeedle) const
+{
+    return index < texts.size() && texts[index].find (lowerNeedle) != std::string::npos;
+}
+
+Matcher::Matcher (const Library& libraryToUse, const Filter& filterToUse, const LibraryIndex* indexToUse)
+    : library (libraryToUse)
+    , filter (filterToUse)
+    , index (indexToUse != nullptr && indexToUse->fits (libraryToUse) ? indexToUse : nullptr)
+    , search (filterToUse.search.trim())
+    , lowerSearch (lowered (search))
+{
+}
+
+bool Matcher::common (size_t sound) const
+{
+    const auto& s = library.sounds[sound];
+    for (const auto& tag : filter.pickedTags)
+        if (! hasTag (s, tag))
+            return false;
+    if (search.isEmpty())
+        return true;
+    if (index != nullptr)
+        return index->holds (sound, lowerSearch);
+    return passesCommon (s, filter);
+}
+
+bool Matcher::favourite (size_t sound) const
+{
+    if (index == nullptr)
+        return isFavourite (library.sounds[sound], library.favourites);
+    const auto& key = index->keys[sound];
+    for (const auto& favourite : library.favourites)
+        if (favourite == key)
+            return true;
+    return false;
+}
+
+bool Matcher::passes (size_t sound) const
+{
+    if (! common (sound))
+        return false;
+    const auto& s = library.sounds[sound];
+    if (filter.shelf == Filter::favouritesShelf && ! favourite (sound))
+        return false;
+    if (filter.shelf == Filter::featuredShelf && s.featured < 0)
+        return false;
+    return (filter.type.isEmpty() || s.type == filter.type) && (filter.group.isEmpty() || s.group == filter.group);
+}
+
+Counts Counts::of (const Library& library, const Filter& filter, const LibraryIndex* index)
+{
+    LibraryIndex built;
+    if (index == nullptr || ! index->fits (library))
+    {
+        built.build (library);
+        index = &built;
+    }
+    Counts counts;
+    const Matcher matcher (library, filter, index);
+    std::array<int, 8> typeCounts {}; // the last one for a type not in the list
+    std::vector<int> groupCounts (index->groups.size()), tagCounts ((size_t) library.tags.size());
+
+    for (size_t i = 0; i < library.sounds.size(); ++i)
+    {
+        if (! matcher.common (i))
             continue;
-        const bool favourite = isFavourite (sound, library.favourites);
+        const auto& sound = library.sounds[i];
+        const bool favourite = matcher.favourite (i);
         const bool onShelf = filter.shelf == Filter::favouritesShelf ? favourite
                              : filter.shelf == Filter::featuredShelf ? sound.featured >= 0
                                                                      : true;
@@ -82,15 +186,24 @@ Counts Counts::of (const Library& library, const Filter& filter)
             ++counts.shelves[(size_t) Filter::allShelf];
         }
         if (onShelf && ofGroup)
-            ++counts.byType[sound.type];
+        {
+            const auto type = index->typeOf[i];
+            ++typeCounts[type >= 0 ? (size_t) type : 7];
+        }
         if (onShelf && ofType)
-            ++counts.byGroup[sound.group];
+            ++groupCounts[(size_t) index->groupOf[i]];
         if (onShelf && ofType && ofGroup)
-            for (int t = 0; t < sound.tags.size(); ++t)
-                if (const auto found = counts.byTag.find (sound.tags[t]);
-                    found != counts.byTag.end() && sound.tags.indexOf (sound.tags[t]) == t)
-                    ++found->second;
+            for (const auto tag : index->tagsOf[i])
+                ++tagCounts[(size_t) tag];
     }
+
+    for (int t = 0; t < types().size(); ++t)
+        counts.byType[types()[t]] = typeCounts[(size_t) t];
+    for (size_t g = 0; g < groupCounts.size(); ++g)
+        if (groupCounts[g] > 0)
+            counts.byGroup[index->groups[g]] += groupCounts[g];
+    for (int t = 0; t < library.tags.size(); ++t)
+        counts.byTag[library.tags[t]] = tagCounts[(size_t) t];
     return counts;
 }
 
@@ -99,6 +212,9 @@ std::vector<std::pair<int, juce::String>> groupsOf (const std::vector<Sound>& so
     std::vector<std::pair<int, juce::String>> groups;
     const auto add = [&groups] (int order, const juce::String& name)
     {
+        // Sounds of one group stand together: the last group added is the likely one.
+        if (! groups.empty() && groups.back().first == order && groups.back().second == name)
+            return;
         for (const auto& known : groups)
             if (known.first == order && known.second == name)
                 return;
@@ -145,13 +261,40 @@ bool goesBefore (const Sound& a, const Sound& b, const Filter& filter)
     return a.order < b.order;
 }
 
-std::vector<int> listedRows (const Library& library, const Filter& filter)
+std::vector<int> listedRows (const Library& library, const Filter& filter, const LibraryIndex* index)
 {
+    const Matcher matcher (library, filter, index);
     std::vector<int> rows;
     rows.reserve (library.sounds.size());
     for (size_t i = 0; i < library.sounds.size(); ++i)
-        if (passes (library.sounds[i], filter, library.favourites))
+        if (matcher.passes (i))
             rows.push_back ((int) i);
+
+    if (filter.sortMode == Filter::bestOrder && filter.shelf != Filter::featuredShelf)
+    {
+        // The type's position is looked up once per sound rather than once per comparison.
+        std::vector<int> typeOf (library.sounds.size(), -1);
+        for (const auto row : rows)
+            typeOf[(size_t) row] = typeIndex (library.sounds[(size_t) row].type);
+        std::stable_sort (rows.begin(), rows.end(),
+                          [&library, &typeOf] (int a, int b)
+                          {
+                              const auto& x = library.sounds[(size_t) a];
+                              const auto& y = library.sounds[(size_t) b];
+                              const bool initX = x.kind == Sound::initKind, initY = y.kind == Sound::initKind;
+                              if (initX != initY)
+                                  return initX;
+                              const bool legacyX = x.groupOrder >= 9, legacyY = y.groupOrder >= 9;
+                              if (legacyX != legacyY)
+                                  return legacyY;
+                              if (typeOf[(size_t) a] != typeOf[(size_t) b])
+                                  return typeOf[(size_t) a] < typeOf[(size_t) b];
+                              if (x.rank != y.rank)
+                                  return x.rank < y.rank;
+                              return x.order < y.order;
+                          });
+        return rows;
+    }
     std::stable_sort (rows.begin(), rows.end(),
                       [&library, &filter] (int a, int b)
                       { return goesBefore (library.sounds[(size_t) a], library.sounds[(size_t) b], filter); });

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace vesk::ui::library
@@ -29,6 +30,45 @@ bool passesCommon (const Sound& sound, const Filter& filter);
 /** passesCommon, then the shelf, the type filter and the group filter. */
 bool passes (const Sound& sound, const Filter& filter, const juce::StringArray& favourites);
 
+/** What the filter and the counts read of each sound of a library, worked out once when the sounds change
+    rather than on every keystroke and paint: the texts the search looks in (lower-cased), the favourites key,
+    and the positions of its type, group and tags. */
+class LibraryIndex
+{
+public:
+    void build (const Library& library);
+    /** Whether sound `index` holds `lowerNeedle` (trimmed and lower-cased, not empty) in one of its texts. */
+    bool holds (size_t index, const std::string& lowerNeedle) const;
+    bool fits (const Library& library) const noexcept { return keys.size() == library.sounds.size(); }
+
+    std::vector<juce::String> keys;
+    std::vector<int> typeOf;              // position in types(), -1 when not there
+    std::vector<int> groupOf;             // position in groups
+    std::vector<std::vector<int>> tagsOf; // positions in the library's tags, each once
+    std::vector<juce::String> groups;
+
+private:
+    std::vector<std::string> texts; // the texts of a sound joined by a character no search holds
+};
+
+/** The filter of one rebuild or paint over one library, with what it needs worked out once. */
+class Matcher
+{
+public:
+    Matcher (const Library& library, const Filter& filter, const LibraryIndex* index = nullptr);
+    const LibraryIndex* indexUsed() const noexcept { return index; }
+    bool common (size_t sound) const;
+    bool favourite (size_t sound) const;
+    bool passes (size_t sound) const;
+
+private:
+    const Library& library;
+    const Filter& filter;
+    const LibraryIndex* index;
+    juce::String search;
+    std::string lowerSearch;
+};
+
 /** How many sounds each shelf, type and group would list with the other two dimensions as they are, and how
     many listed sounds carry each tag: one pass over the sounds per call. */
 struct Counts
@@ -36,7 +76,7 @@ struct Counts
     std::array<int, 3> shelves {};
     std::map<juce::String, int> byType, byGroup, byTag;
 
-    static Counts of (const Library& library, const Filter& filter);
+    static Counts of (const Library& library, const Filter& filter, const LibraryIndex* index = nullptr);
 };
 
 /** The groups of the shelf column: the distinct (group order, group name) pairs of all sounds and always
@@ -44,7 +84,7 @@ struct Counts
 std::vector<std::pair<int, juce::String>> groupsOf (const std::vector<Sound>& sounds);
 
 /** Indices of the sounds that pass, in the filter's order (a stable sort over the library's own order). */
-std::vector<int> listedRows (const Library& library, const Filter& filter);
+std::vector<int> listedRows (const Library& library, const Filter& filter, const LibraryIndex* index = nullptr);
 
 /** The order's comparison: true when `a` goes before `b`. */
 bool goesBefore (const Sound& a, const Sound& b, const Filter& filter);

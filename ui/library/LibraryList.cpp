@@ -153,6 +153,10 @@ const Sound* LibraryView::current() const
     const auto state = processor.parameterTree.state;
     const auto name = state.getProperty ("patchName", "Init").toString();
     const auto pack = state.getProperty ("patchPack", {}).toString();
+    auto& answer = currentAnswer;
+    if (answer.generation == generation && answer.name == name && answer.pack == pack && answer.loaded == loadedKey)
+        return answer.sound;
+    answer = { name, pack, loadedKey, generation, nullptr };
     const auto matches = [&name, &pack] (const Sound& sound)
     {
         if (sound.name != name)
@@ -167,11 +171,11 @@ const Sound* LibraryView::current() const
         if (matches (sound))
         {
             if (kindAndName (sound) == loadedKey)
-                return &sound;
+                return answer.sound = &sound;
             if (first == nullptr)
                 first = &sound;
         }
-    return first;
+    return answer.sound = first;
 }
 
 void LibraryView::loadRow (int row)

@@ -27,6 +27,8 @@ void LibraryView::saveNow()
     {
         loadedKey = juce::String (Sound::userKind) + "|user|" + name;
         library.refresh();
+        libraryIndex.build (library);
+        ++generation;
         // Setting the text also clears each field's undo history.
         nameField.setText ({}, juce::dontSendNotification);
         searchField.setText ({}, juce::dontSendNotification);

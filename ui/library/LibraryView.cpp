@@ -121,7 +121,7 @@ juce::Rectangle<int> LibraryView::local (juce::Rectangle<int> design) const
     return frame::scaledWithin (design, scale, frame::layout().body.getPosition());
 }
 
-Counts LibraryView::counts() const { return Counts::of (library, filter); }
+Counts LibraryView::counts() const { return Counts::of (library, filter, &libraryIndex); }
 
 void LibraryView::styleField (juce::TextEditor& field, const juce::String& hint)
 {
@@ -139,6 +139,8 @@ void LibraryView::styleField (juce::TextEditor& field, const juce::String& hint)
 void LibraryView::open()
 {
     library.refresh();
+    libraryIndex.build (library);
+    ++generation;
     if (! openedBefore)
     {
         const bool anyFeatured =
@@ -237,7 +239,7 @@ void LibraryView::rebuild (bool reselect)
 
     filter.search = searchField.getText();
     const auto previous = std::move (rows);
-    rows = listedRows (library, filter);
+    rows = listedRows (library, filter, &libraryIndex);
     list.deselectAllRows();
     list.updateContent();
     const bool changed = rows != previous;

@@ -175,6 +175,7 @@ public:
 
     VeskAudioProcessor& processor;
     Library library;
+    LibraryIndex libraryIndex; // of library.sounds, built again after every refresh
     std::vector<int> rows;
     Filter filter;
     int saveType = 0;
@@ -208,6 +209,16 @@ public:
 private:
     obj::KnobA::Spec macroSpec (int macro);
     juce::String loadedKey; // the kind and name of the last sound this view loaded or saved
+
+    // The answer of current() for one state of the patch properties and the sounds: every list row asks.
+    struct CurrentAnswer
+    {
+        juce::String name, pack, loaded;
+        int generation = -1;
+        const Sound* sound = nullptr;
+    };
+    mutable CurrentAnswer currentAnswer;
+    int generation = 0; // counts the refreshes of the library
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (LibraryView)
     JUCE_DECLARE_NON_COPYABLE (LibraryView)
