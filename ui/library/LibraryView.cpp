@@ -213,7 +213,7 @@ void LibraryView::rebuildShelves()
             notice << "Skipped " << problem.file.getFileName() << ": " << problem.message;
             break;
         }
-    const auto& catalogPacks = Catalog::shared().packs;
+    const auto& catalogPacks = (catalogue != nullptr ? *catalogue : Catalog::shared()).packs;
     for (const auto& pack : packs)
     {
         if (pack == nullptr)

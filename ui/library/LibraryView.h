@@ -175,7 +175,8 @@ public:
 
     VeskAudioProcessor& processor;
     Library library;
-    LibraryIndex libraryIndex; // of library.sounds, built again after every refresh
+    const Catalog* catalogue = nullptr; // the embedded one when null; tests give their own pack table
+    LibraryIndex libraryIndex;          // of library.sounds, built again after every refresh
     std::vector<int> rows;
     Filter filter;
     int saveType = 0;

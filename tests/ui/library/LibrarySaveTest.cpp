@@ -42,6 +42,15 @@ TEST (LibrarySave, RefusalsKeepTheNameAndChangeNothing)
         EXPECT_EQ (rig.loads, 0);
     }
     EXPECT_EQ (rig.home.presets().getNumberOfChildFiles (juce::File::findFiles), 3);
+
+    // With no folder to write into, the store's own sentence reaches the status line.
+    ASSERT_TRUE (rig.home.presets().deleteRecursively());
+    TempHome::write (rig.home.presets(), "a file where the folder should be");
+    view.nameField.setText ("Fresh", juce::dontSendNotification);
+    view.saveNow();
+    EXPECT_EQ (view.status, "The user preset folder is not writable.");
+    EXPECT_TRUE (view.statusIsError);
+    EXPECT_EQ (view.nameField.getText(), "Fresh");
 }
 
 TEST (LibrarySave, ASaveListsTheNewSoundAndLoadsBackTheSame)

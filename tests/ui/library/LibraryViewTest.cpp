@@ -73,7 +73,7 @@ TEST (LibraryView, ShelfItemsCountAndToggle)
     EXPECT_EQ (rig.listedNames(), juce::StringArray ("Night Pad"));
     const auto counts = view.counts();
     EXPECT_EQ (counts.byGroup.at ("Test Pack"), 1);
-    EXPECT_EQ (counts.byType.at ("Keys"), 1);         // Chord Stack, with the pack in place
+    EXPECT_EQ (counts.byType.at ("Keys"), 1);             // Chord Stack, with the pack in place
     EXPECT_EQ (counts.byGroup.count ("Your sounds"), 0u); // Mine 00..02 are Bass, 808 and Lead
 
     // A shelf keeps the type; the selected type again clears it.
@@ -165,6 +165,26 @@ TEST (LibraryView, NoticeNamesThePackFolderOrTheSkippedFile)
     rig.view->open();
     EXPECT_TRUE (rig.view->notice.startsWith ("Skipped broken.xml: ")) << rig.view->notice;
     EXPECT_EQ (juce::StringArray::fromLines (rig.view->notice).size(), 1);
+
+    // A newer version in the catalogue's pack table adds a line; the same version written longer does not.
+    vesk::ui::library::Catalog catalogue;
+    rig.view->catalogue = &catalogue;
+    const std::pair<const char*, const char*> versions[] = { { "1.1.0", "Test Pack 1.1.0 is out (you have 1.0). "
+                                                                        "Download it from your account." },
+                                                             { "1.0.0", nullptr },
+                                                             { "", nullptr } };
+    for (const auto& [latest, line] : versions)
+    {
+        SCOPED_TRACE (latest);
+        catalogue.packs["t.pack"] = { "Test Pack", latest };
+        rig.view->rebuildShelves();
+        const auto lines = juce::StringArray::fromLines (rig.view->notice);
+        ASSERT_EQ (lines.size(), line != nullptr ? 2 : 1);
+        if (line != nullptr)
+        {
+            EXPECT_EQ (lines[1], line);
+        }
+    }
 }
 
 TEST (LibraryView, PaintsTheListTheCurrentSoundAndTheEmptyTexts)
