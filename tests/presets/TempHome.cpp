@@ -1,6 +1,7 @@
 // Temporary home folders for the preset tests.
 #include "TempHome.h"
 #include "presets/ExpansionBank.h"
+#include "support/ProcessHome.h"
 #include "support/TempFolder.h"
 
 #include <cstdlib>
@@ -24,7 +25,7 @@ TempHome::~TempHome()
         else
             ::unsetenv (it->name.c_str());
     }
-    vesk::ui::ExpansionBank::overrideAccountHome (std::nullopt);
+    vesk::ui::ExpansionBank::overrideAccountHome (vesk::test::processHome().getFullPathName());
     root.deleteRecursively (false);
 }
 

@@ -1,6 +1,7 @@
 // What the toolkit tests share: a stand-in home folder, the fixed test typeface, and probing painted images.
 #pragma once
 
+#include "support/ProcessHome.h"
 #include "support/TempFolder.h"
 #include "toolkit/BrandFont.h"
 #include "toolkit/UserHome.h"
@@ -30,7 +31,7 @@ public:
 
     ~ToolkitHome()
     {
-        tessel2::overrideUserHome (std::nullopt);
+        tessel2::overrideUserHome (vesk::test::processHome());
         if (savedHome.has_value())
             ::setenv ("HOME", savedHome->c_str(), 1);
         else
