@@ -1,13 +1,15 @@
 // vesk-hostcheck: loads a built plug-in binary through the framework's own plug-in hosting (as a DAW
 // would), checks that it is an instrument with all its parameters, that it found the artwork folder the
 // build placed in its bundle, and renders a note from it. On an X display it also opens the plug-in's editor
-// through the hosting, or starts the Standalone program, and writes the window's pixels as a PNG file.
+// through the hosting and writes the window's pixels as a PNG file, or starts the Standalone program, shows
+// each page by a click on its station of the page rail, as a user does, and writes a picture of each page.
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <csignal>
 #include <set>
 #include <sys/types.h>
@@ -15,8 +17,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -271,6 +275,105 @@ int writePicture (const juce::Image& picture, const juce::String& path, const ju
     return 0;
 }
 
+// The rail stations (design pixels of the 1280 x 860 editor) whose band holds lit, lamp-red pixels: the rail
+// marks the page shown there and nowhere else.
+std::vector<int> litStations (const juce::Image& picture, juce::Point<int> editorOrigin)
+{
+    std::vector<int> lit;
+    for (int station = 0; station < 8; ++station)
+    {
+        auto found = false;
+        for (int y = 48; y < 96 && ! found; ++y)
+            for (int x = 24 + 156 * station; x < 164 + 156 * station && ! found; ++x)
+            {
+                const auto c = picture.getPixelAt (editorOrigin.x + x, editorOrigin.y + y);
+                found = c.getRed() > 150 && c.getRed() > 2 * c.getGreen() && c.getRed() > 2 * c.getBlue();
+            }
+        if (found)
+            lit.push_back (station);
+    }
+    return lit;
+}
+
+// Clicks the X screen at a point of a window with the XTest extension, as a user's mouse would, and moves the
+// pointer off the window afterwards so no hover light or tooltip gets into the picture.
+bool clickAt (::Display* display, ::Window window, juce::Point<int> where)
+{
+    int major = 0, minor = 0, event = 0, error = 0;
+    if (XTestQueryExtension (display, &event, &error, &major, &minor) == 0)
+        return false;
+    int rootX = 0, rootY = 0;
+    ::Window child = 0;
+    const auto root = DefaultRootWindow (display);
+    XTranslateCoordinates (display, window, root, where.x, where.y, &rootX, &rootY, &child);
+    XTestFakeMotionEvent (display, -1, rootX, rootY, CurrentTime);
+    XTestFakeButtonEvent (display, 1, True, CurrentTime);
+    XTestFakeButtonEvent (display, 1, False, CurrentTime);
+    XTestFakeMotionEvent (display, -1, DisplayWidth (display, DefaultScreen (display)) - 1,
+                          DisplayHeight (display, DefaultScreen (display)) - 1, CurrentTime);
+    XSync (display, False);
+    return true;
+}
+
+constexpr const char* pageNames[] = { "Play", "Voice", "Source", "Filter", "Drive", "Effects", "Output", "Motion" };
+
+// Where the editor sits in a window: it fills the content, below the title bar and inside an even frame, if
+// the window has them.
+juce::Point<int> editorOrigin (::Display* display, ::Window window)
+{
+    XWindowAttributes attributes {};
+    XGetWindowAttributes (display, window, &attributes);
+    const auto border = juce::jmax (0, (attributes.width - 1280) / 2);
+    return { border, juce::jmax (0, attributes.height - 860 - border) };
+}
+
+// Writes the window's picture of one page: it must be drawn, with the rail marking that page alone. The window
+// may still be taking the click in: `settle` gives it time, for up to 60 turns before the picture counts.
+int checkPage (::Display* display, ::Window window, const juce::File& file, const juce::String& what, int page,
+               const std::function<void()>& settle)
+{
+    const auto origin = editorOrigin (display, window);
+    juce::Image picture;
+    std::vector<int> lit;
+    for (int turn = 0; turn < 60 && lit != std::vector<int> { page }; ++turn)
+    {
+        settle();
+        picture = grabWindow (display, window);
+        lit = picture.isValid() ? litStations (picture, origin) : std::vector<int>();
+    }
+    const auto name = juce::String (pageNames[page]);
+    if (const auto status = writePicture (picture, file.getFullPathName(), what + ", " + name + " page"))
+        return status;
+    if (lit == std::vector<int> { page })
+        return 0;
+    juce::StringArray marked;
+    for (const auto station : lit)
+        marked.add (pageNames[station]);
+    return fail ("the rail of the " + what + " marks " +
+                 (marked.isEmpty() ? juce::String ("no page") : marked.joinIntoString (", ")) + ", not " + name);
+}
+
+// Shows every page by a click on its rail station and writes one picture each: OUT.png for the Play page, and
+// OUT-Voice.png and so on beside it.
+int checkPages (::Display* display, ::Window window, const juce::String& out, const juce::String& what,
+                const std::function<void()>& settle)
+{
+    const juce::File first (out);
+    const auto origin = editorOrigin (display, window);
+    // Motion first: the window opens on Play, so the first picture proves that a click switched the page.
+    for (int page = 7; page >= 0; --page)
+    {
+        if (! clickAt (display, window, origin + juce::Point<int> (94 + 156 * page, 72)))
+            return fail ("the X server has no XTest extension to click with");
+        const auto file =
+            page == 0 ? first
+                      : first.getSiblingFile (first.getFileNameWithoutExtension() + "-" + pageNames[page] + ".png");
+        if (const auto status = checkPage (display, window, file, what, page, settle))
+            return status;
+    }
+    return 0;
+}
+
 // Runs the message loop for a while, so windows map and paint.
 void runFor (int milliseconds)
 {
@@ -328,9 +431,12 @@ int checkEditor (const juce::String& artefact, const juce::String& out)
         auto* peer = window.getPeer();
         if (status == 0 && peer == nullptr)
             status = fail ("the host's window has no peer");
+        // The hosted editor opens on the Play page. A click sent through the X server does not reach it here
+        // (its window's input goes to the plug-in's own display connection, which this program's hosting does
+        // not service), so the pages are walked in the Standalone.
         if (status == 0)
-            status = writePicture (grabWindow (display, (::Window) (juce::pointer_sized_uint) peer->getNativeHandle()),
-                                   out, "VST3 editor");
+            status = checkPage (display, (::Window) (juce::pointer_sized_uint) peer->getNativeHandle(),
+                                juce::File (out), "VST3 editor", 0, [] { runFor (250); });
         // The plug-in's window goes first: it lives inside the host's, which takes its children with it.
         window.removeChildComponent (editor.get());
         editor.reset();
@@ -403,7 +509,7 @@ int checkStandalone (const juce::String& program, const juce::String& out)
         return fail ("the Standalone program showed no window named Vesk Synthesizer");
     }
     juce::Thread::sleep (2500);
-    const auto status = writePicture (grabWindow (display, window), out, "Standalone window");
+    const auto status = checkPages (display, window, out, "Standalone window", [] { juce::Thread::sleep (250); });
     child.kill();
     return status;
 }

@@ -42,6 +42,9 @@ void VeskAudioProcessorEditor::tickFrame (float dt)
         for (auto* knob : { glideKnob, outKnob })
             if (knob != nullptr)
                 knob->setWarm (warm);
+        for (auto* knob : library.macroKnobs)
+            if (knob != nullptr)
+                knob->setWarm (warm);
         for (auto* knob : macroKnobs)
             if (knob != nullptr)
                 knob->setWarm (warm);
@@ -139,5 +142,7 @@ void VeskAudioProcessorEditor::refreshSillState()
             if (knob->valueText != nullptr)
                 knob->valueText->repaint();
         }
+        // A macro that drives nothing shows as inactive.
+        knob->setDimmed (! routed);
     }
 }

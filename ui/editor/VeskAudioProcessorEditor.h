@@ -13,7 +13,6 @@
 #include "ui/editor/PresetSteps.h"
 #include "ui/editor/UpdateLink.h"
 #include "ui/editor/VeskLookAndFeel.h"
-#include "ui/frame/MacroRow.h"
 #include "ui/frame/PagePlate.h"
 #include "ui/frame/TuningTag.h"
 #include "ui/frame/VeskFrame.h"

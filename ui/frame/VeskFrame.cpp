@@ -89,11 +89,14 @@ const juce::Image& VeskFrame::ensureChassis (float pixelScale)
     chassisWidth = getWidth();
     chassisHeight = getHeight();
     chassisPixelScale = pixelScale;
-    juce::Image fresh (juce::Image::ARGB, std::max (1, (int) std::ceil ((float) chassisWidth * pixelScale)),
-                       std::max (1, (int) std::ceil ((float) chassisHeight * pixelScale)), true,
+    // Opaque, on the window's ground: the frame is opaque, and an opaque picture is copied into each repaint
+    // instead of blended, which at display scale 2 is most of the window's paint.
+    juce::Image fresh (juce::Image::RGB, std::max (1, (int) std::ceil ((float) chassisWidth * pixelScale)),
+                       std::max (1, (int) std::ceil ((float) chassisHeight * pixelScale)), false,
                        juce::SoftwareImageType());
     {
         juce::Graphics g (fresh);
+        g.fillAll (vesk::theme::satin);
         g.addTransform (juce::AffineTransform::scale (pixelScale));
         const juce::Rectangle<float> whole (0.0f, 0.0f, (float) chassisWidth, (float) chassisHeight);
         if (! art::drawInRect (g, "chassis_static", whole))

@@ -103,8 +103,9 @@ LibraryView::LibraryView (VeskAudioProcessor& owner)
 
     for (int i = 0; i < 4; ++i)
     {
-        auto& knob = macroKnobs[(size_t) i];
+        auto& knob = ownedMacroKnobs[(size_t) i];
         knob = std::make_unique<obj::KnobA> (processor.parameterTree, macroSpec (i));
+        macroKnobs[(size_t) i] = knob.get();
         addAndMakeVisible (*knob);
     }
 }

@@ -204,11 +204,13 @@ public:
     ActionWord phraseWord { "Play a phrase" };
     glass::LensView lens;
     frame::MacroRow macroRow;
-    std::array<std::unique_ptr<obj::KnobA>, 4> macroKnobs;
+    // The view's four macro knobs (owned below): the editor's warm state lights them with the window.
+    std::array<obj::KnobA*, 4> macroKnobs {};
     std::array<bool, 4> macroRouted { true, true, true, true };
 
 private:
     obj::KnobA::Spec macroSpec (int macro);
+    std::array<std::unique_ptr<obj::KnobA>, 4> ownedMacroKnobs;
     juce::String loadedKey; // the kind and name of the last sound this view loaded or saved
 
     // The answer of current() for one state of the patch properties and the sounds: every list row asks.

@@ -3,16 +3,32 @@
 #include "presets/ExpansionBank.h"
 #include "processor/VeskAudioProcessor.h"
 #include "toolkit/UserHome.h"
+#include "ui/art/ArtFolder.h"
+#include "ui/art/Store.h"
 #include "ui/editor/VeskAudioProcessorEditor.h"
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 
-
 namespace
 {
+// The artwork the build made for the formats, or none: the placeholders a missing folder gives.
+void useArt (bool withArt)
+{
+    const juce::File folder (VESK_BENCH_ART_DIR);
+    vesk::ui::art::ArtFiles files;
+    if (withArt)
+        files = { vesk::ui::art::detail::listArtFiles (folder), [folder] (const juce::String& name)
+                  {
+                      std::atomic<bool> logged { true };
+                      return vesk::ui::art::detail::readArtFileIn (folder, name, logged, {});
+                  } };
+    vesk::ui::art::Store::replaceInstance (std::make_unique<vesk::ui::art::Store> (files));
+}
+
 struct Instrument
 {
     Instrument()
@@ -45,6 +61,7 @@ void paint (VeskAudioProcessorEditor& editor, juce::Image& picture, float scale)
 
 void constructionToFirstPaint (benchmark::State& state)
 {
+    useArt (true);
     Instrument instrument;
     juce::Image picture (juce::Image::ARGB, 1280, 860, true);
     for (auto _ : state)
@@ -58,6 +75,7 @@ void constructionToFirstPaint (benchmark::State& state)
 void fullRepaint (benchmark::State& state)
 {
     const auto scale = (float) state.range (0);
+    useArt (state.range (2) != 0);
     Instrument instrument;
     VeskAudioProcessorEditor editor (*instrument.processor);
     editor.setPage ((int) state.range (1));
@@ -73,6 +91,7 @@ void fullRepaint (benchmark::State& state)
 // The frame clock's work for one frame while 16 voices sound, and the repaint of what it marked as changed.
 void animatedFrameSixteenVoices (benchmark::State& state)
 {
+    useArt (true);
     Instrument instrument;
     VeskAudioProcessorEditor editor (*instrument.processor);
     juce::MidiBuffer chord;
@@ -97,6 +116,7 @@ void animatedFrameSixteenVoices (benchmark::State& state)
 // thinned) and three refreshes. The time per iteration is the share of one core the idle window takes.
 void idleSecond (benchmark::State& state)
 {
+    useArt (true);
     Instrument instrument;
     VeskAudioProcessorEditor editor (*instrument.processor);
     for (auto _ : state)
@@ -111,8 +131,9 @@ void idleSecond (benchmark::State& state)
 
 BENCHMARK (constructionToFirstPaint)->Unit (benchmark::kMillisecond);
 BENCHMARK (fullRepaint)
-    ->ArgsProduct ({ { 1, 2 }, { 0, 3 } })
-    ->ArgNames ({ "scale", "page" })
+    ->ArgsProduct ({ { 1, 2 }, { 0, 3 }, { 1 } })
+    ->Args ({ 2, 3, 0 })
+    ->ArgNames ({ "scale", "page", "art" })
     ->Unit (benchmark::kMillisecond);
 BENCHMARK (animatedFrameSixteenVoices)->Unit (benchmark::kMicrosecond);
 BENCHMARK (idleSecond)->Unit (benchmark::kMicrosecond);

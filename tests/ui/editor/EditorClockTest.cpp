@@ -2,6 +2,8 @@
 // bookkeeping, the tooltip setting, and the audio thread beside an open, repainting editor.
 #include "support/AllocationGuard.h"
 #include "toolkit/SharedSettingsFile.h"
+#include "ui/controls/KnobA.h"
+#include "ui/controls/SwitchKey.h"
 #include "ui/editor/EditorRig.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +41,8 @@ TEST (EditorClock, DisplayCallbacksAreStampedThinnedAndTurnTheWindowWarm)
     rig.clock.setFrameSeconds (50.02);
     ed.displayFrame();
     EXPECT_TRUE (ed.warmth.warm);
+    EXPECT_TRUE (ed.glideKnob->warm);
+    EXPECT_TRUE (ed.macroKnobs[3]->warm);
 
     // Released: the voice's tail ends, and 1.5 s after the last voice the window is cold again.
     playNote (rig, 60, false);
@@ -52,6 +56,7 @@ TEST (EditorClock, DisplayCallbacksAreStampedThinnedAndTurnTheWindowWarm)
     }
     EXPECT_FALSE (ed.warmth.warm);
     EXPECT_GE (ed.warmth.quietMs, 1500.0f);
+    EXPECT_FALSE (ed.outKnob->warm);
 }
 
 TEST (EditorClock, RefreshKeepsTheTitleAndLensCoverCurrent)
@@ -66,6 +71,62 @@ TEST (EditorClock, RefreshKeepsTheTitleAndLensCoverCurrent)
     EXPECT_FALSE (ed.frame.header.libraryKey.lit);
     EXPECT_EQ (ed.frame.header.title.name, "Init");
     EXPECT_EQ (ed.frame.header.title.subLine, "Default sound");
+}
+
+TEST (EditorClock, SillCaptionsFollowTheVoiceModeHoweverItChanges)
+{
+    EditorRig rig;
+    auto& ed = rig.ed();
+    auto& chord = *ed.chordGlideKey;
+    const auto dot = juce::String::fromUTF8 (" \xc2\xb7 ");
+    struct Case
+    {
+        float mode, chordOn, clean;
+        bool dimmed;
+        juce::String chordCaption, cleanCaption;
+    };
+    const Case cases[] = {
+        { 0, 1, 0, false, "On" + dot + "Poly", "Off" },
+        { 1, 1, 1, true, "Needs Poly", "On" + dot + "no clicks" },
+        { 2, 0, 0, false, "Off" + dot + "Poly only", "Off" },
+        { 2, 1, 0, true, "Needs Poly", "Off" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.mode) + " " + c.chordCaption);
+        // As host automation or a preset load would: straight to the parameters, then the refresh.
+        rig.harness.setParameter ("voiceMode", c.mode);
+        rig.harness.setParameter ("polyGlide", c.chordOn);
+        rig.harness.setParameter ("monoClean", c.clean);
+        ed.timerCallback();
+        EXPECT_EQ (chord.dimmed, c.dimmed);
+        EXPECT_EQ (chord.caption, c.chordCaption);
+        EXPECT_EQ (ed.cleanLegatoKey->caption, c.cleanCaption);
+    }
+}
+
+TEST (EditorClock, MacroKnobsFollowTheirNamesAndRoutes)
+{
+    EditorRig rig;
+    auto& ed = rig.ed();
+    auto& state = rig.processor().parameterTree.state;
+    state.removeChild (state.getChildWithName ("MODROUTES"), nullptr);
+    for (int i = 1; i <= 4; ++i)
+        state.removeProperty ("macroName" + juce::String (i), nullptr);
+    ed.refreshSillState();
+    auto& knob = *ed.macroKnobs[0];
+    EXPECT_TRUE (knob.dimmed);
+    EXPECT_EQ (knob.spec.label, "Macro 1");
+    EXPECT_EQ (knob.spec.format (0.5f).text(), "Not assigned");
+
+    rig.processor().setModRoute (0, "macro1", "flt1Cutoff", 0.0f, false);
+    ed.refreshSillState();
+    EXPECT_FALSE (knob.dimmed);
+    EXPECT_TRUE (ed.macroRouted[0]);
+    EXPECT_EQ (knob.spec.label, ed.frame.macroRow.macroName (0));
+    EXPECT_NE (knob.spec.label, "Macro 1");
+    EXPECT_EQ (knob.spec.format (0.5f).text(), "50 %");
+    EXPECT_TRUE (ed.macroKnobs[1]->dimmed); // the others still drive nothing
 }
 
 TEST (EditorClock, TooltipsFollowTheSharedSetting)

@@ -1,8 +1,11 @@
 // Keys in the editor: the dispatch chain, musical typing, the shortcut sheet, Esc, the typing octave, and the
 // options menu's items.
+#include "ui/controls/ControlsTestSupport.h"
 #include "ui/editor/EditorRig.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace
 {
@@ -31,6 +34,67 @@ TEST (EditorKeys, TypingKeysAreTakenOnlyWithoutModifiers)
     EXPECT_TRUE (ed.keyPressed (plain (';')));
     EXPECT_FALSE (ed.keyPressed (juce::KeyPress ('a', juce::ModifierKeys::shiftModifier, 'A')));
     EXPECT_EQ (ed.currentPage, 0);
+}
+
+// The keys the test holds down, as the keyboard asks the system.
+struct HeldKeys
+{
+    explicit HeldKeys (VeskAudioProcessorEditor& ed)
+    {
+        ed.keyboard.isKeyDown = [this] (const juce::KeyPress& key)
+        { return down.count ((juce::juce_wchar) key.getKeyCode()) > 0; };
+    }
+    std::set<juce::juce_wchar> down;
+};
+
+TEST (EditorKeys, TypedNotesPlayAndEndWhenFocusLeavesTheWindow)
+{
+    EditorRig rig;
+    auto& ed = rig.ed();
+    auto& notes = rig.processor().keyboardState;
+    HeldKeys held (ed);
+    vesk::test::ProbeGroup group;
+    ed.voicePage.addAndMakeVisible (group);
+
+    held.down.insert ('a');
+    EXPECT_TRUE (ed.keyPressed (plain ('a')));
+    EXPECT_TRUE (ed.keyStateChanged (true));
+    EXPECT_TRUE (notes.isNoteOn (1, 60));
+
+    // The focus goes to nothing of this window: the note ends and so does every gesture.
+    ed.focusLost (juce::Component::focusChangedDirectly);
+    EXPECT_FALSE (notes.isNoteOnForChannels (0xffff, 60));
+    EXPECT_EQ (group.cancels, 1);
+
+    // Typing again, then the shortcut sheet opens over it: the sheet releases the note first.
+    EXPECT_TRUE (ed.keyStateChanged (true));
+    EXPECT_TRUE (notes.isNoteOn (1, 60));
+    ed.showShortcutSheet();
+    EXPECT_FALSE (notes.isNoteOnForChannels (0xffff, 60));
+    EXPECT_FALSE (ed.keyStateChanged (true)); // while the sheet shows, the keys play nothing
+    EXPECT_FALSE (notes.isNoteOnForChannels (0xffff, 60));
+}
+
+TEST (EditorKeys, HidingTheWindowEndsTypedNotes)
+{
+    EditorRig rig;
+    auto& ed = rig.ed();
+    HeldKeys held (ed);
+    held.down.insert ('d');
+    ed.keyStateChanged (true);
+    ASSERT_TRUE (rig.processor().keyboardState.isNoteOn (1, 64));
+    ed.setVisible (false);
+    EXPECT_FALSE (rig.processor().keyboardState.isNoteOnForChannels (0xffff, 64));
+}
+
+TEST (EditorKeys, ArrowsAreTheLibrarysOnlyWhileItShows)
+{
+    EditorRig rig;
+    auto& ed = rig.ed();
+    const auto sound = rig.patchName();
+    EXPECT_FALSE (ed.keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
+    EXPECT_FALSE (ed.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
+    EXPECT_EQ (rig.patchName(), sound);
 }
 
 TEST (EditorKeys, EscClosesTheLibraryOnceAndLeavesTheSoundAlone)

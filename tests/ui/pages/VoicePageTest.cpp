@@ -294,3 +294,48 @@ TEST_F (VoicePageTest, WarmReachesEveryKnobOfBothViews)
     EXPECT_FALSE (rig.page.tick (16.7f));
     rig.page.finishWakeNow();
 }
+
+TEST_F (VoicePageTest, EachViewPaintsItsOwnCaptions)
+{
+    VoiceRig rig;
+    auto& page = rig.page;
+    // Ink the page itself paints inside a design rectangle (the children are left out).
+    const auto inkIn = [&page] (float scale, juce::Rectangle<int> design)
+    {
+        const auto image =
+            paintAt (scale, page.getWidth(), page.getHeight(), [&page] (juce::Graphics& g) { page.paint (g); });
+        const auto area = (page.local (design).toFloat() * scale).getSmallestIntegerContainer();
+        int inked = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                inked += image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+        return inked;
+    };
+    struct Caption
+    {
+        const char* name;
+        int view;
+        juce::Rectangle<int> design;
+    };
+    const Caption captions[] = {
+        { "Plays the notes you hold as a pattern", 0, { 776, 155, 240, 14 } },
+        { "How notes become voices", 1, { 648, 155, 120, 14 } }, // its left part: the Arp caption starts at 776
+        { "Glide measures", 1, { 856, 222, 192, 14 } },
+        { "MPE", 1, { 856, 386, 192, 14 } },
+    };
+    for (int view : { 0, 1 })
+    {
+        page.setView (view);
+        for (float scale : { 1.0f, 2.0f })
+            for (const auto& caption : captions)
+            {
+                SCOPED_TRACE (juce::String (caption.name) + " view " + juce::String (view) + " scale " +
+                              juce::String (scale));
+                const auto inked = inkIn (scale, caption.design);
+                if (caption.view == view)
+                    EXPECT_GT (inked, (int) (20.0f * scale * scale));
+                else
+                    EXPECT_EQ (inked, 0);
+            }
+    }
+}
