@@ -251,7 +251,7 @@ void LibraryView::rebuild (bool reselect)
         for (size_t r = 0; r < rows.size(); ++r)
             if (&library.sounds[(size_t) rows[r]] == sound)
             {
-                list.selectRowsBasedOnModifierKeys ((int) r, {}, false);
+                list.selectRow ((int) r, true);
                 if (reselect || changed)
                     list.scrollToEnsureRowIsOnscreen ((int) r);
                 break;

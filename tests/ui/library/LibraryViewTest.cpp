@@ -124,7 +124,10 @@ TEST (LibraryView, SearchSortWordsAndTheListsScroll)
     EXPECT_EQ (view.rows.size(), 60u);
     EXPECT_EQ (view.list.getViewport()->getViewPositionY(), 0);
 
-    // A favourite toggle that leaves the list as it was keeps the scroll; a changed list goes to the top.
+    // A favourite toggle that leaves the list as it was keeps the scroll, with the current sound listed
+    // further up; a changed list goes to the top.
+    rig.clickRow (2);
+    ASSERT_EQ (view.current(), &rig.soundAt (2));
     view.list.getViewport()->setViewPosition (0, 600);
     const auto scrolled = view.list.getViewport()->getViewPositionY();
     ASSERT_GT (scrolled, 0);
