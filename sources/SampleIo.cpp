@@ -582,6 +582,23 @@ namespace sampleio
             result.error = message;
             return result;
         }
+
+        std::unique_ptr<juce::InputStream> openRegularFileStream (const juce::String& path, juce::String& refusal)
+        {
+            auto opened = openRegularFile (path);
+            if (opened.refusal != nullptr)
+                refusal = opened.refusal;
+            else if (opened.stream == nullptr)
+                refusal = "The file could not be opened.";
+            return std::move (opened.stream);
+        }
+
+        const char* refusalForChunks (juce::InputStream& stream, int kind)
+        {
+            if (kind != wav && kind != aiff)
+                return nullptr;
+            return checkChunks (stream, kind);
+        }
     } // namespace detail
 } // namespace sampleio
 } // namespace vesk
