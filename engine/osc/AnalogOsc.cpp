@@ -99,6 +99,21 @@ void AnalogOsc::noteOn (int mode, std::uint64_t seed) noexcept
     syncPhase.fill (0.0);
 }
 
+float AnalogOsc::shapeRead (const AnalogTables& tables, float shape, float pulseWidth, double phase, int level) noexcept
+{
+    const auto mix = shapeMix (tables, shape);
+    const auto at = (size_t) std::clamp (level, 0, Wavetable::levelCount - 1);
+    const auto a = WavetableOsc::cubicRead (mix.a->levels[at].data(), phase);
+    if (mix.form == 1)
+        return a + (WavetableOsc::cubicRead (mix.b->levels[at].data(), phase) - a) * mix.m;
+    if (mix.form == 2)
+    {
+        const auto later = phase + (double) pulseWidth;
+        return a - WavetableOsc::cubicRead (mix.b->levels[at].data(), later - std::floor (later)) * mix.m;
+    }
+    return a;
+}
+
 void AnalogOsc::prepareKernel() noexcept { sincKernel(); }
 
 float AnalogOsc::sincRead (const float* frame, std::uint32_t phaseBits) noexcept

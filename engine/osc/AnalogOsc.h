@@ -48,6 +48,11 @@ public:
     void renderReference (float* left, float* right, int n, double increment, const Settings& settings,
                           const OscLinks& links) noexcept;
 
+    /** One sample of the shape morph every unison voice reads before its gains, at phase 0..1 from the tables'
+        level: the cycle render plays for these settings, for a drawing of it. Any thread once tables are built. */
+    static float shapeRead (const AnalogTables& tables, float shape, float pulseWidth, double phase,
+                            int level) noexcept;
+
     /** The windowed-sinc read of a frame at a fixed-point phase (see render). */
     static float sincRead (const float* frame, std::uint32_t phaseBits) noexcept;
 

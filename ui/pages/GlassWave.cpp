@@ -1,6 +1,7 @@
 // The oscillator view: the cached curve of the shown oscillator and its drawing inside the glass.
 #include "ui/pages/GlassWave.h"
 
+#include "engine/osc/AnalogOsc.h"
 #include "processor/VeskAudioProcessor.h"
 #include "sources/WavetableFactory.h"
 #include "ui/editor/Theme.h"
@@ -13,12 +14,29 @@ namespace vesk::ui::glass
 {
 namespace
 {
-constexpr const char* watched[] = { "WtPos", "AnaShape", "Engine", "SmpStart", "SmpLoop", "SmpReverse" };
-constexpr float twoPi = 6.283185307179586f;
+constexpr const char* watched[] = { "WtPos", "AnaShape", "AnaPw", "Engine", "SmpStart", "SmpLoop", "SmpReverse" };
 
-// The lane's breakpoints are the drawn marks 0.333 and 0.666, not exact thirds.
-constexpr float firstBreak = 0.333f;
-constexpr float secondBreak = 0.666f;
+// The analog oscillator's tables, built the same way as the engine's but owned here: the view draws before the
+// engine is prepared, and never reads tables that a prepare on another thread may be writing.
+const AnalogTables& drawnTables()
+{
+    static const auto tables = []
+    {
+        AnalogTables built;
+        built.build();
+        return built;
+    }();
+    return tables;
+}
+
+// The richest level whose harmonics the drawing's points still resolve.
+int drawnLevel()
+{
+    int level = 0;
+    while (Wavetable::harmonicLimit (level) > GlassWave::points / 2)
+        ++level;
+    return level;
+}
 
 juce::Colour withAlpha (juce::Colour colour, juce::uint8 alpha)
 {
@@ -84,19 +102,6 @@ float GlassWave::param (const char* suffix) const
     return value == nullptr ? 0.0f : value->load();
 }
 
-float GlassWave::analogPoint (float a, float x)
-{
-    const auto sine = std::sin (twoPi * x);
-    const auto tri = 1.0f - 4.0f * std::abs (x - 0.5f);
-    const auto saw = 2.0f * x - 1.0f;
-    const auto pulse = x < 0.5f ? 1.0f : -1.0f;
-    if (a < firstBreak)
-        return sine + (tri - sine) * a / firstBreak;
-    if (a < secondBreak)
-        return tri + (saw - tri) * (a - firstBreak) / (secondBreak - firstBreak);
-    return saw + (pulse - saw) * (a - secondBreak) / (1.0f - secondBreak);
-}
-
 void GlassWave::updateCurve()
 {
     if (! dirty)
@@ -105,9 +110,19 @@ void GlassWave::updateCurve()
     ++curveVersion;
     if (juce::roundToInt (param ("Engine")) == 1)
     {
+        // The cycle the analog oscillator plays from phase 0, scaled like a table frame to its peak.
+        const auto& tables = drawnTables();
         const auto shape = param ("AnaShape");
+        const auto width = param ("AnaPw");
+        const auto level = drawnLevel();
+        float peak = 0.000001f;
         for (int i = 0; i < points; ++i)
-            curve[(size_t) i] = analogPoint (shape, (float) i / (float) points);
+        {
+            curve[(size_t) i] = AnalogOsc::shapeRead (tables, shape, width, (double) i / (double) points, level);
+            peak = std::max (peak, std::abs (curve[(size_t) i]));
+        }
+        for (auto& value : curve)
+            value /= peak;
         return;
     }
     curve.fill (0.0f);

@@ -31,9 +31,6 @@ public:
     // Recomputes the curve now when it is dirty.
     void updateCurve();
 
-    // The analog lane's drawing at shape a, x in 0..1.
-    static float analogPoint (float shape, float x);
-
     void paint (juce::Graphics&) override;
 
     VeskAudioProcessor& processor;

@@ -133,33 +133,47 @@ void BM_HostileRefusal (benchmark::State& state)
 }
 BENCHMARK (BM_HostileRefusal)->DenseRange (0, 3)->Unit (benchmark::kMicrosecond);
 
-// Recomputing the drawn frame of a table (a 2048-sample frame render) and painting a cached curve.
+void setEngine (VeskAudioProcessor& processor, float engine)
+{
+    auto* parameter = processor.parameterTree.getParameter ("osc1Engine");
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (engine));
+}
+
+// Recomputing the drawn cycle: a table's frame (a 2048-sample frame render), or the analog oscillator's cycle
+// between the saw and the pulse (two table reads a point; its tables are built before the timing); and painting
+// a cached curve.
 void BM_GlassWaveRecompute (benchmark::State& state)
 {
     VeskAudioProcessor processor;
+    const auto analog = state.range (0) != 0;
     processor.setOscTable (1, vesk::WavetableFactory::names()[40]);
+    if (analog)
+    {
+        setEngine (processor, 1.0f);
+        auto* shape = processor.parameterTree.getParameter ("osc1AnaShape");
+        shape->setValueNotifyingHost (0.833f);
+    }
     vesk::ui::glass::GlassWave view (processor);
     view.setOsc (1);
+    view.updateCurve();
     for (auto _ : state)
     {
         view.dirty = true;
         view.updateCurve();
         benchmark::DoNotOptimize (view.curve[10]);
     }
+    state.SetLabel (analog ? "analog cycle" : "table frame");
 }
-BENCHMARK (BM_GlassWaveRecompute)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_GlassWaveRecompute)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
 
 void BM_GlassWavePaint (benchmark::State& state)
 {
     VeskAudioProcessor processor;
     const auto scale = (float) state.range (0);
-    const auto sample = state.range (1) != 0;
-    if (sample)
-    {
+    const auto engine = (int) state.range (1); // 0 table, 1 analog, 2 sample
+    if (engine == 2)
         processor.engine.sampleStore.importFile (0, stereoWav (1));
-        auto* engine = processor.parameterTree.getParameter ("osc1Engine");
-        engine->setValueNotifyingHost (engine->convertTo0to1 (2.0f));
-    }
+    setEngine (processor, (float) engine);
     vesk::ui::glass::GlassWave view (processor);
     view.setBounds (0, 0, 528, 528);
     view.setOsc (1);
@@ -171,12 +185,15 @@ void BM_GlassWavePaint (benchmark::State& state)
         g.addTransform (juce::AffineTransform::scale (scale));
         view.paintEntireComponent (g, false);
     }
-    state.SetLabel ("scale " + std::to_string ((int) scale) + (sample ? ", sample overview" : ", wave"));
+    const char* shown[] = { ", table frame", ", analog cycle", ", sample overview" };
+    state.SetLabel ("scale " + std::to_string ((int) scale) + shown[engine]);
 }
 BENCHMARK (BM_GlassWavePaint)
     ->Args ({ 1, 0 })
     ->Args ({ 2, 0 })
     ->Args ({ 1, 1 })
     ->Args ({ 2, 1 })
+    ->Args ({ 1, 2 })
+    ->Args ({ 2, 2 })
     ->Unit (benchmark::kMicrosecond);
 } // namespace

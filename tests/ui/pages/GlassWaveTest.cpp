@@ -65,73 +65,55 @@ double harmonicDistanceDb (const std::vector<float>& a, const std::vector<float>
 constexpr int lowNote = 45; // 110 Hz: long enough cycles that band-limiting leaves the shape
 } // namespace
 
-TEST_F (GlassWaveTest, AnalogLaneDrawsTheNamedShapes)
+// How far the drawn cycle is from the played one, point by point at the same phase: the RMS of the difference
+// after the best gain on the played cycle, relative to the drawing's RMS. 0 for the same cycle at any level; the
+// gain is never negative, so a drawing upside down is as far as a flat line.
+double pointDistance (const std::vector<float>& drawn, const std::vector<float>& played)
 {
-    struct Case
+    double dot = 0.0, energy = 0.0, own = 0.0;
+    for (size_t i = 0; i < drawn.size(); ++i)
     {
-        float shape;
-        std::function<float (float)> want;
-    };
-    const auto pi2 = juce::MathConstants<float>::twoPi;
-    const Case cases[] = {
-        { 0.0f, [pi2] (float x) { return std::sin (pi2 * x); } },
-        { 0.333f, [] (float x) { return 1.0f - 4.0f * std::abs (x - 0.5f); } },
-        { 0.666f, [] (float x) { return 2.0f * x - 1.0f; } },
-        { 1.0f, [] (float x) { return x < 0.5f ? 1.0f : -1.0f; } },
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.shape);
-        for (int i = 0; i < GlassWave::points; ++i)
-        {
-            const auto x = (float) i / 256.0f;
-            EXPECT_NEAR (GlassWave::analogPoint (c.shape, x), c.want (x), 2.0e-5f) << i;
-        }
+        dot += (double) drawn[i] * played[i];
+        energy += (double) played[i] * played[i];
+        own += (double) drawn[i] * drawn[i];
     }
-    // The triangle rises from -1 at the left edge to +1 in the middle; 0.5 is about half triangle, half saw.
-    EXPECT_FLOAT_EQ (GlassWave::analogPoint (0.333f, 0.0f), -1.0f);
-    EXPECT_FLOAT_EQ (GlassWave::analogPoint (0.333f, 0.5f), 1.0f);
-    const auto tri = 1.0f - 4.0f * std::abs (0.25f - 0.5f), saw = 2.0f * 0.25f - 1.0f;
-    EXPECT_NEAR (GlassWave::analogPoint (0.5f, 0.25f), 0.5f * (tri + saw), 0.01f);
+    const auto gain = energy > 0.0 ? std::max (0.0, dot / energy) : 0.0;
+    double error = 0.0;
+    for (size_t i = 0; i < drawn.size(); ++i)
+        error += std::pow ((double) drawn[i] - gain * played[i], 2.0);
+    return own > 0.0 ? std::sqrt (error / own) : 1.0;
 }
 
-TEST_F (GlassWaveTest, AnalogCurveMatchesTheEngineCycle)
+TEST_F (GlassWaveTest, AnalogCurveIsThePlayedCycle)
 {
     WaveRig rig;
     rig.harness.setParameter ("osc1Engine", 1.0f);
-    // The lane's corners and the sine-to-triangle stretch are drawn as played, up to where the cycle starts.
-    // The drawn saw rises where the engine's falls (the same harmonics, heard alike), so from the saw on the
-    // drawing is compared with the played cycle run backwards; the mixtures between the triangle and the
-    // saw and between the saw and the pulse are drawings of the lane, not the played cycle.
+    // Retrig starts the note at phase 0, and 22 cycles of 110 Hz fill the 9600 samples before the one taken,
+    // so the played cycle and the drawing start together: no shift is searched. The shapes between the named
+    // ones and pulse widths off centre are drawn as played too; the residue is the resampling of the played
+    // cycle across the saw's edge.
     struct Case
     {
-        float shape;
-        bool backwards;
-        double match;
-        double harmonicsDb;
+        float shape, width;
     };
-    const Case cases[] = {
-        { 0.0f, false, 0.999, 0.05 }, { 0.1665f, false, 0.99, 1.5 }, { 0.333f, false, 0.999, 0.05 },
-        { 0.666f, true, 0.99, 0.1 },  { 1.0f, false, 0.99, 0.05 },
-    };
-    std::vector<std::vector<float>> played;
+    const Case cases[] = { { 0.0f, 0.5f },   { 0.1665f, 0.5f }, { 0.3333f, 0.5f }, { 0.45f, 0.5f },
+                           { 0.5f, 0.5f },   { 0.6f, 0.5f },    { 0.6667f, 0.5f }, { 0.75f, 0.5f },
+                           { 0.833f, 0.5f }, { 0.9f, 0.3f },    { 1.0f, 0.5f },    { 1.0f, 0.2f } };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.shape);
+        SCOPED_TRACE ("shape " + std::to_string (c.shape) + " width " + std::to_string (c.width));
         rig.harness.setParameter ("osc1AnaShape", c.shape);
-        auto drawn = curveOf (rig.view);
-        if (c.backwards)
-            std::reverse (drawn.begin(), drawn.end());
+        rig.harness.setParameter ("osc1AnaPw", c.width);
+        const auto drawn = curveOf (rig.view);
         const auto audio = playNote (rig.harness, lowNote, 0.3);
-        played.push_back (oneCycle (audio, 48000.0, noteHz (lowNote), 9600, GlassWave::points));
-        EXPECT_GT (shapeMatch (drawn, played.back()), c.match);
-        EXPECT_LT (harmonicDistanceDb (drawn, played.back(), 8), c.harmonicsDb);
+        const auto played = oneCycle (audio, 48000.0, noteHz (lowNote), 9600, GlassWave::points);
+        EXPECT_LT (pointDistance (drawn, played), 0.02);
+        EXPECT_LT (harmonicDistanceDb (drawn, played, 8), 0.02);
+        // The measure tells a drawing run backwards from the played cycle.
+        auto backwards = drawn;
+        std::reverse (backwards.begin(), backwards.end());
+        EXPECT_GT (pointDistance (backwards, played), 0.1);
     }
-    // The comparison tells the shapes apart: the sine's drawing does not match the played pulse or triangle.
-    rig.harness.setParameter ("osc1AnaShape", 0.0f);
-    const auto sine = curveOf (rig.view);
-    EXPECT_LT (shapeMatch (sine, played.back()), 0.95);
-    EXPECT_GT (harmonicDistanceDb (sine, played[2], 8), 10.0);
 }
 
 TEST_F (GlassWaveTest, TableFrameMatchesTheEngineCycle)
@@ -232,9 +214,13 @@ TEST_F (GlassWaveTest, CurveIsCachedUntilSomethingItDrawsChanges)
     // The On switch is read at paint time only.
     rig.harness.setParameter ("osc1On", 0.0f);
     EXPECT_FALSE (rig.view.dirty);
-    rig.harness.setParameter ("osc1WtPos", 0.4f);
-    EXPECT_TRUE (rig.view.dirty);
-    rig.view.updateCurve();
+    for (const auto* id : { "osc1WtPos", "osc1AnaPw" })
+    {
+        SCOPED_TRACE (id);
+        rig.harness.setParameter (id, 0.4f);
+        EXPECT_TRUE (rig.view.dirty);
+        rig.view.updateCurve();
+    }
     // Another oscillator's parameters are not watched.
     rig.harness.setParameter ("osc2WtPos", 0.4f);
     EXPECT_FALSE (rig.view.dirty);
@@ -251,7 +237,7 @@ TEST_F (GlassWaveTest, CurveIsCachedUntilSomethingItDrawsChanges)
     // setOsc clamps and re-binds.
     rig.view.setOsc (7);
     EXPECT_EQ (rig.view.osc, 3);
-    EXPECT_EQ (rig.view.attachments.size(), 6u);
+    EXPECT_EQ (rig.view.attachments.size(), 7u);
 }
 
 TEST_F (GlassWaveTest, DrawsInsideTheGlassAtTheScaledGeometry)
