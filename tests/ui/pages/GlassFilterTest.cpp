@@ -1,8 +1,8 @@
 // The filter response view: its curves against sine gains measured through the engine's own filter slot, the
 // point and its drag, and its painting at scale 1 and 2.
 #include "ui/pages/GlassFilter.h"
+#include "GraphTestSupport.h"
 #include "PagesTestSupport.h"
-#include "toolkit/GestureTestSupport.h"
 #include "ui/controls/TestHost.h"
 
 #include <cmath>
@@ -177,25 +177,6 @@ namespace
 {
 // Counts the host gestures and value changes of one parameter, and notes each change in the undo history as a
 // host with undo would, so the history shows how many transactions the view opened.
-struct GestureCount : juce::AudioProcessorParameter::Listener
-{
-    GestureCount (VeskAudioProcessor& p, const char* id)
-        : parameter (*p.parameterTree.getParameter (id))
-        , undo (p.undoManager)
-    {
-        parameter.addListener (this);
-    }
-    ~GestureCount() override { parameter.removeListener (this); }
-    void parameterValueChanged (int, float) override
-    {
-        ++changes;
-        undo.perform (new NoteValue());
-    }
-    void parameterGestureChanged (int, bool starting) override { ++(starting ? begins : ends); }
-    juce::RangedAudioParameter& parameter;
-    juce::UndoManager& undo;
-    int begins = 0, ends = 0, changes = 0;
-};
 
 // The view in a window that arbitrates gestures like the editor.
 struct ViewRig
