@@ -79,6 +79,8 @@ float GlassFilter::param (const char* key, int n) const
 
 void GlassFilter::measure (int n)
 {
+    // An impulse's tail decays through the denormal range, where the filters would run many times slower.
+    const juce::ScopedNoDenormals noDenormals;
     FilterSlot::Settings settings;
     settings.on = true;
     settings.model = juce::roundToInt (param ("Model", n));
