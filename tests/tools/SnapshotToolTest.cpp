@@ -16,12 +16,15 @@ TEST (SnapshotOptions, RefusesWhatItCannotUse)
         { {}, "--out FILE.png is required" },
         { { "--out", "a.jpg" }, "--out must name a .png file, got a.jpg" },
         { { "--page", "Lens", "--out", "a.png" }, "no page is named" },
+        { { "--page", "Motion", "--view", "3", "--out", "a.png" }, "--view takes" },
         { { "--width", "1000", "--out", "a.png" }, "--width takes a whole number of pixels from 1120 to 1920" },
         { { "--scale", "0", "--out", "a.png" }, "--scale takes a display scale from 1 to 4" },
         { { "--notes", "60,200", "--out", "a.png" }, "--notes takes MIDI notes 0 to 127" },
         { { "--state", "a", "--preset", "b", "--out", "a.png" }, "--state and --preset cannot be used together" },
         { { "--frobnicate", "--out", "a.png" }, "unknown option --frobnicate" },
         { { "--out" }, "--out needs a value" },
+        { { "--view", "9", "--out", "a.png" }, "--view takes a view number from 0 to 8" },
+        { { "--view", "-1", "--out", "a.png" }, "--view takes a view number from 0 to 8" },
     };
     for (const auto& [arguments, error] : cases)
     {
@@ -30,11 +33,14 @@ TEST (SnapshotOptions, RefusesWhatItCannotUse)
         ASSERT_FALSE (parsed.options.has_value());
         EXPECT_TRUE (parsed.error.startsWith (error)) << parsed.error;
     }
-    const auto parsed = vesk::snapshot::parseOptions (
-        { "--page", "effects", "--library", "--width", "1600", "--scale", "2", "--notes", "60,64", "--out", "x.png" });
+    const auto parsed =
+        vesk::snapshot::parseOptions ({ "--page", "effects", "--view", "6", "--library", "--anneal", "t.wav", "--width",
+                                        "1600", "--scale", "2", "--notes", "60,64", "--out", "x.png" });
     ASSERT_TRUE (parsed.options.has_value());
     EXPECT_EQ (parsed.options->page, 5);
+    EXPECT_EQ (parsed.options->view, 6);
     EXPECT_TRUE (parsed.options->library);
+    EXPECT_EQ (parsed.options->annealTarget, "t.wav");
     EXPECT_EQ (parsed.options->width, 1600);
     EXPECT_EQ (parsed.options->scale, 2.0f);
     EXPECT_EQ (parsed.options->notes, (std::vector<int> { 60, 64 }));
