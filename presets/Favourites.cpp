@@ -3,6 +3,11 @@
 #include "presets/FileReading.h"
 #include "presets/PresetStore.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace vesk::ui::library
 {
 namespace
@@ -37,23 +42,52 @@ juce::StringArray Favourites::read()
     return keys;
 }
 
+juce::String Favourites::textOf (const juce::StringArray& keys)
+{
+    if (keys.isEmpty())
+        return "\r\n";
+    juce::String text;
+    for (const auto& key : keys)
+        text << key << "\r\n";
+    return text;
+}
+
 bool Favourites::write (const juce::StringArray& keys)
 {
-    const auto target = file();
-    if (target.isDirectory())
+    const auto text = textOf (keys);
+    const juce::MemoryBlock bytes (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    return replaceFile (file(), bytes, { ::write, ::rename });
+}
+
+bool Favourites::replaceFile (const juce::File& target, const juce::MemoryBlock& bytes, const Steps& steps)
+{
+    if (target.getFullPathName().isEmpty() || target.isDirectory())
         return false;
-    // Written beside the file and moved over it in one rename: the old list stays until the new one is whole.
-    const juce::TemporaryFile temporary (target);
+    const auto temporary = target.getParentDirectory().getChildFile (
+        "." + target.getFileName() + "." + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()) +
+        ".tmp");
+    const auto temporaryPath = temporary.getFullPathName();
+    const auto fd = ::open (temporaryPath.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+
+    bool isWritten = true;
+    const auto* data = static_cast<const char*> (bytes.getData());
+    for (size_t done = 0; isWritten && done < bytes.getSize();)
     {
-        juce::FileOutputStream out (temporary.getFile());
-        if (!out.openedOk() || out.getPosition() != 0)
-            return false;
-        for (const auto& key : keys)
-            out << key << "\n";
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
+        const auto wrote = steps.write (fd, data + done, bytes.getSize() - done);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        isWritten = wrote > 0;
+        if (isWritten)
+            done += (size_t) wrote;
     }
-    return temporary.overwriteTargetFileWithTemporary();
+    // A full disk may only show when the data reaches it.
+    isWritten = isWritten && ::fsync (fd) == 0;
+    isWritten = ::close (fd) == 0 && isWritten;
+    if (isWritten && steps.rename (temporaryPath.toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
+        return true;
+    ::unlink (temporaryPath.toRawUTF8());
+    return false;
 }
 } // namespace vesk::ui::library

@@ -43,6 +43,38 @@ bool readRegularFile (const juce::File& file, juce::MemoryBlock& bytes, juce::in
     return isGood;
 }
 
+bool readRegularFileStart (const juce::File& file, juce::MemoryBlock& bytes, size_t count, bool& isWhole)
+{
+    bytes.reset();
+    isWhole = false;
+    const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info = {};
+    bool isGood = ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode);
+    if (isGood)
+    {
+        bytes.setSize (count, false);
+        size_t total = 0;
+        while (total < count)
+        {
+            const auto got = ::read (fd, static_cast<char*> (bytes.getData()) + total, count - total);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+            {
+                isGood = got == 0;
+                isWhole = isGood;
+                break;
+            }
+            total += (size_t) got;
+        }
+        bytes.setSize (isGood ? total : 0, false);
+    }
+    ::close (fd);
+    return isGood;
+}
+
 juce::String readRegularFileAsText (const juce::File& file, juce::int64 maxBytes)
 {
     juce::MemoryBlock bytes;

@@ -4,6 +4,8 @@
 #include "presets/FileReading.h"
 #include "presets/PresetStore.h"
 
+#include <mutex>
+#include <sys/stat.h>
 #include <unordered_map>
 
 namespace vesk::ui::library
@@ -36,6 +38,58 @@ namespace
     juce::String keyOfSound (const Sound& sound)
     {
         return Catalog::keyOf (sound.kind == Sound::packKind ? sound.packId : juce::String(), sound.name);
+    }
+
+    // What a user preset file says about itself, kept with the identity of the file it was read from: a
+    // library of thousands of user files is described again on every opening, and only files that
+    // changed since are read.
+    struct UserFacts
+    {
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        timespec modified {}, changed {};
+        bool isDescribed = false; // the root's start was read
+        juce::String legacyTag;
+        bool hasOwnType = false;
+        Sound own; // type, tags and description as the root's own attributes give them
+
+        bool isOf (const struct stat& info) const noexcept
+        {
+            return device == info.st_dev && inode == info.st_ino && size == info.st_size &&
+                   modified.tv_sec == info.st_mtim.tv_sec && modified.tv_nsec == info.st_mtim.tv_nsec &&
+                   changed.tv_sec == info.st_ctim.tv_sec && changed.tv_nsec == info.st_ctim.tv_nsec;
+        }
+    };
+
+    UserFacts describeUserFile (const juce::File& file, const struct stat& info)
+    {
+        UserFacts facts;
+        facts.device = info.st_dev;
+        facts.inode = info.st_ino;
+        facts.size = info.st_size;
+        facts.modified = info.st_mtim;
+        facts.changed = info.st_ctim;
+        if (const auto root = PresetStore::readRoot (file))
+        {
+            facts.isDescribed = true;
+            facts.legacyTag = root->getStringAttribute ("presetTag", "Init");
+            facts.hasOwnType = Library::applyOwnAttributes (facts.own, *root);
+        }
+        return facts;
+    }
+
+    // Shared by every library of the process; holds only the files of the latest refresh.
+    struct UserFactsCache
+    {
+        std::mutex lock;
+        std::unordered_map<std::string, UserFacts> byPath;
+    };
+
+    UserFactsCache& userFactsCache()
+    {
+        static UserFactsCache cache;
+        return cache;
     }
 
     void markFeatured (std::vector<Sound>& sounds, const Catalog& catalog)
@@ -145,10 +199,17 @@ void Library::rebuild (const Catalog& catalog, const std::vector<PresetCatalog::
     for (const auto& entry : FactoryBank::browsable())
         factoryTags.emplace (entry.element, entry.tag);
 
+    auto& cache = userFactsCache();
+    const std::scoped_lock guard (cache.lock);
+    std::unordered_map<std::string, UserFacts> described;
+
     for (size_t i = 0; i < items.size(); ++i)
     {
         const auto& item = items[i];
-        const auto isUser = item.file.getFullPathName().isNotEmpty() && item.file.exists() && !item.file.isDirectory();
+        // One status query answers whether the file is there, is not a folder, and changed since it was read.
+        struct stat info = {};
+        const auto& path = item.file.getFullPathName();
+        const auto isUser = path.isNotEmpty() && ::stat (path.toRawUTF8(), &info) == 0 && !S_ISDIR (info.st_mode);
         // A user file that vanished after the listing has nothing left to load: it is not listed.
         if (!isUser && item.element == nullptr)
             continue;
@@ -163,11 +224,19 @@ void Library::rebuild (const Catalog& catalog, const std::vector<PresetCatalog::
         {
             sound.kind = Sound::userKind;
             sound.file = item.file;
-            if (const auto root = PresetStore::readDocument (item.file))
+            auto key = path.toStdString();
+            const auto known = cache.byPath.find (key);
+            auto facts = known != cache.byPath.end() && known->second.isOf (info) ? std::move (known->second)
+                                                                                  : describeUserFile (item.file, info);
+            if (facts.isDescribed)
             {
-                legacyTag = root->getStringAttribute ("presetTag", "Init");
-                hasOwnType = applyOwnAttributes (sound, *root);
+                legacyTag = facts.legacyTag;
+                hasOwnType = facts.hasOwnType;
+                sound.type = facts.own.type;
+                sound.tags = facts.own.tags;
+                sound.desc = facts.own.desc;
             }
+            described.emplace (std::move (key), std::move (facts));
             sound.group = "Your sounds";
             sound.groupOrder = 7;
         }
@@ -206,6 +275,8 @@ void Library::rebuild (const Catalog& catalog, const std::vector<PresetCatalog::
 
         sounds.push_back (std::move (sound));
     }
+
+    cache.byPath = std::move (described);
 
     Sound init;
     init.kind = Sound::initKind;

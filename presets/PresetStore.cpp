@@ -5,6 +5,7 @@
 #include "processor/StateXml.h"
 #include "processor/VeskAudioProcessor.h"
 
+#include <dirent.h>
 #include <filesystem>
 #include <set>
 #include <sys/stat.h>
@@ -106,28 +107,53 @@ juce::File PresetStore::directory()
 juce::Array<juce::File> PresetStore::list()
 {
     directory();
-    juce::Array<juce::File> files;
+    // Thousands of files are listed on every opening of the library: names come from the folder itself,
+    // with a status query only where the folder does not say what an entry is, and the case-blind order is
+    // taken from keys made once per file rather than per comparison.
+    struct Listed
+    {
+        std::string key; // the full path in upper case, which orders as a case-blind comparison does
+        juce::File file;
+    };
+    const auto byKey = [] (const Listed& a, const Listed& b) { return a.key < b.key; };
+    std::vector<Listed> listed;
     std::set<juce::String> takenNames; // lower-cased: a list searched per file costs quadratic time
     for (const auto& folder : directories())
     {
         if (!folder.isDirectory())
             continue;
-        juce::Array<juce::File> inFolder;
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
-            if (isPresetFileName (entry.getFile().getFileName()))
-                inFolder.add (entry.getFile());
-        std::sort (inFolder.begin(), inFolder.end(),
-                   [] (const juce::File& a, const juce::File& b)
-                   { return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0; });
-        for (const auto& file : inFolder)
+        std::vector<Listed> inFolder;
+        const auto folderPath = folder.getFullPathName();
+        if (auto* stream = ::opendir (folderPath.toRawUTF8()))
         {
-            if (takenNames.insert (file.getFileName().toLowerCase()).second)
-                files.add (file);
+            while (const auto* entry = ::readdir (stream))
+            {
+                const auto name = juce::String::fromUTF8 (entry->d_name);
+                if (name == "." || name == ".." || !isPresetFileName (name))
+                    continue;
+                const auto path = folderPath + "/" + name;
+                if (entry->d_type == DT_DIR)
+                    continue;
+                if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
+                {
+                    struct stat info = {};
+                    if (::stat (path.toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode))
+                        continue;
+                }
+                inFolder.push_back ({ path.toUpperCase().toStdString(), juce::File (path) });
+            }
+            ::closedir (stream);
         }
+        std::sort (inFolder.begin(), inFolder.end(), byKey);
+        for (auto& item : inFolder)
+            if (takenNames.insert (item.file.getFileName().toLowerCase()).second)
+                listed.push_back (std::move (item));
     }
-    std::sort (files.begin(), files.end(),
-               [] (const juce::File& a, const juce::File& b)
-               { return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0; });
+    std::sort (listed.begin(), listed.end(), byKey);
+    juce::Array<juce::File> files;
+    files.ensureStorageAllocated ((int) listed.size());
+    for (const auto& item : listed)
+        files.add (item.file);
     return files;
 }
 
@@ -138,6 +164,24 @@ std::unique_ptr<juce::XmlElement> PresetStore::readDocument (const juce::File& f
         return nullptr;
     juce::String reason;
     return vesk::statetext::parseDocument (bytes.getData(), bytes.getSize(), reason);
+}
+
+std::unique_ptr<juce::XmlElement> PresetStore::readRoot (const juce::File& file)
+{
+    // A state document's root start tag ends within its first few hundred bytes; long own attributes
+    // (a description, many tags) may need more.
+    juce::MemoryBlock bytes;
+    for (const size_t count : { (size_t) 4096, (size_t) 65536, (size_t) 4 * 1024 * 1024 })
+    {
+        bool isWhole = false;
+        if (! readRegularFileStart (file, bytes, count, isWhole))
+            return nullptr;
+        if (auto root = vesk::statetext::parseRootStart (bytes.getData(), bytes.getSize()))
+            return root;
+        if (isWhole)
+            return nullptr;
+    }
+    return nullptr;
 }
 
 juce::Result PresetStore::load (VeskAudioProcessor& processor, const juce::File& file)

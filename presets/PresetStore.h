@@ -39,6 +39,11 @@ public:
         or does not parse. Any root tag. */
     static std::unique_ptr<juce::XmlElement> readDocument (const juce::File& file);
 
+    /** The root element of a user preset file with its attributes only, read from the start of the file up
+        to the end of the root's start tag, or null when the file cannot be read or that start is not
+        well-formed. Any root tag. The sound list reads this much of every file on each refresh. */
+    static std::unique_ptr<juce::XmlElement> readRoot (const juce::File& file);
+
     /** Writes the current state as a new user preset named `name` (trimmed) and renames the patch. Never
         overwrites: the file is published by a hard link, so of two saves of one name exactly one wins.
         Fails with a sentence for the user. */

@@ -29,5 +29,21 @@ struct Sound
     const juce::XmlElement* element = nullptr;           // factory and pack sounds; not owned
     std::shared_ptr<const vesk::ui::ExpansionPack> pack; // keeps a pack sound's document alive
     juce::File file;                                     // user sounds only
+
+    /** The favourites key: "factory|", the pack id and "|", "user|" or "init|" for the kind, then the name. */
+    juce::String key() const
+    {
+        switch (kind)
+        {
+            case packKind:
+                return packId + "|" + name;
+            case userKind:
+                return "user|" + name;
+            case initKind:
+                return "init|" + name;
+            default:
+                return "factory|" + name;
+        }
+    }
 };
 } // namespace vesk::ui::library

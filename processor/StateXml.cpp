@@ -46,4 +46,9 @@ std::unique_ptr<juce::XmlElement> parseDocument (const void* text, std::size_t s
     }
     return std::move (document.root);
 }
+
+std::unique_ptr<juce::XmlElement> parseRootStart (const void* text, std::size_t size)
+{
+    return std::move (xml::parseRootStart (text, size, documentLimits()).root);
+}
 } // namespace vesk::statetext

@@ -186,9 +186,10 @@ bool isBlank (const std::string& text) noexcept
 class TreeBuilder
 {
 public:
-    TreeBuilder (const Limits& limitsToUse, bool textMayHoldStandIns)
+    TreeBuilder (const Limits& limitsToUse, bool textMayHoldStandIns, bool stopAfterRootStart = false)
         : limits (limitsToUse)
         , mayHoldStandIns (textMayHoldStandIns)
+        , rootOnly (stopAfterRootStart)
     {
     }
 
@@ -210,8 +211,12 @@ public:
         XML_SetEntityDeclHandler (parser, &TreeBuilder::entityDeclaration);
         XML_SetParamEntityParsing (parser, XML_PARAM_ENTITY_PARSING_NEVER);
 
-        const auto status = XML_Parse (parser, input.data(), (int) input.size(), XML_TRUE);
-        if (problem == Problem::none && status != XML_STATUS_OK)
+        // Only the start of a text may be given when the root's start tag is all that is wanted, so the
+        // parser is not told that the text ends there.
+        const auto status = XML_Parse (parser, input.data(), (int) input.size(), rootOnly ? XML_FALSE : XML_TRUE);
+        if (problem == Problem::none && rootOnly && ! hasRootStart && status == XML_STATUS_OK)
+            fail (Problem::malformed, "the root element's start tag is not complete");
+        if (problem == Problem::none && status != XML_STATUS_OK && ! hasRootStart)
             fail (Problem::malformed, juce::String (XML_ErrorString (XML_GetErrorCode (parser))) + " at line " +
                                           juce::String ((juce::int64) XML_GetCurrentLineNumber (parser)));
         if (problem == Problem::none && isOverCount)
@@ -331,6 +336,11 @@ private:
         else
             levels.back().children.push_back (std::move (element));
         levels.push_back ({ raw, {} });
+        if (rootOnly)
+        {
+            hasRootStart = true;
+            XML_StopParser (parser, XML_FALSE);
+        }
     }
 
     static void XMLCALL endElement (void* userData, const XML_Char*)
@@ -418,6 +428,8 @@ private:
 
     const Limits& limits;
     const bool mayHoldStandIns;
+    const bool rootOnly;
+    bool hasRootStart = false;
     XML_Parser parser = nullptr;
     std::unique_ptr<juce::XmlElement> root;
     std::vector<Level> levels;
@@ -428,9 +440,22 @@ private:
     int depth = 0;
     bool isOverCount = false;
 };
-} // namespace
 
-Document parse (const void* bytes, std::size_t size, const Limits& limits)
+// The bytes of a text up to its last complete UTF-8 sequence: a start read from a file may end inside one.
+std::size_t wholeCharacters (const char* text, std::size_t size) noexcept
+{
+    for (std::size_t back = 1; back <= 4 && back <= size; ++back)
+    {
+        const auto b = (unsigned char) text[size - back];
+        if ((b & 0xc0) == 0x80)
+            continue;
+        const std::size_t length = b < 0x80 ? 1 : b >= 0xf0 ? 4 : b >= 0xe0 ? 3 : b >= 0xc0 ? 2 : 1;
+        return length > back ? size - back : size;
+    }
+    return size;
+}
+
+Document read (const void* bytes, std::size_t size, const Limits& limits, bool rootOnly)
 {
     Document document;
     const auto refuse = [&document] (Problem problem, const char* message)
@@ -444,6 +469,8 @@ Document parse (const void* bytes, std::size_t size, const Limits& limits)
     if (bytes == nullptr && size > 0)
         return refuse (Problem::malformed, "no root element");
     const auto* text = static_cast<const char*> (bytes);
+    if (rootOnly)
+        size = wholeCharacters (text, size);
     const auto mark = text::byteOrderMarkLength (text, size);
     if (! text::isValidUtf8 (text + mark, size - mark))
         return refuse (Problem::notUtf8, "the text is not UTF-8");
@@ -455,12 +482,20 @@ Document parse (const void* bytes, std::size_t size, const Limits& limits)
         if (carry == Carry::refused)
             return refuse (Problem::malformed, "a noncharacter between U+FDD0 and U+FDEF");
         const auto isRewritten = carry == Carry::rewritten;
-        TreeBuilder builder (limits, isRewritten);
+        TreeBuilder builder (limits, isRewritten, rootOnly);
         return builder.run (isRewritten ? std::string_view (rewritten) : std::string_view (text + mark, size - mark));
     }
     catch (...)
     {
         return refuse (Problem::tooLarge, "out of memory");
     }
+}
+} // namespace
+
+Document parse (const void* bytes, std::size_t size, const Limits& limits) { return read (bytes, size, limits, false); }
+
+Document parseRootStart (const void* bytes, std::size_t size, const Limits& limits)
+{
+    return read (bytes, size, limits, true);
 }
 } // namespace vesk::xml

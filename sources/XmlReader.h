@@ -53,4 +53,10 @@ struct Document
     which XML cannot carry but the framework's writer writes, give those characters back. Any thread;
     never throws for what the bytes hold. */
 Document parse (const void* bytes, std::size_t size, const Limits& limits);
+
+/** Reads only as far as the end of the root element's start tag, under the same rules as `parse`: the
+    root comes back with its attributes and no children. `bytes` may be just the start of a text (it may
+    end inside a character); what follows the start tag is not looked at. Fails as malformed when the
+    start tag is not complete within the bytes. */
+Document parseRootStart (const void* bytes, std::size_t size, const Limits& limits);
 } // namespace vesk::xml

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <unistd.h>
+
 using vesk::test::packText;
 using vesk::test::TempHome;
 using vesk::ui::ExpansionBank;
@@ -292,10 +296,13 @@ TEST (Favourites, WriteReplacesTheWholeFileOrLeavesItAlone)
     TempHome home;
     EXPECT_TRUE (Favourites::read().isEmpty());
     ASSERT_TRUE (Favourites::write ({ "|Slow Pour", "p.pack|Star" }));
-    EXPECT_EQ (Favourites::file().loadFileAsString(), "|Slow Pour\np.pack|Star\n");
+    EXPECT_EQ (Favourites::file().loadFileAsString(), "|Slow Pour\r\np.pack|Star\r\n");
     EXPECT_EQ (Favourites::read(), juce::StringArray ("|Slow Pour", "p.pack|Star"));
     ASSERT_TRUE (Favourites::write ({ "init|Init" }));
     EXPECT_EQ (Favourites::read(), juce::StringArray ("init|Init"));
+    ASSERT_TRUE (Favourites::write ({}));
+    EXPECT_EQ (Favourites::file().loadFileAsString(), "\r\n");
+    EXPECT_TRUE (Favourites::read().isEmpty());
 
     // Where the file cannot be replaced the write fails and the old list stays.
     ASSERT_TRUE (Favourites::file().deleteFile());
@@ -303,4 +310,87 @@ TEST (Favourites, WriteReplacesTheWholeFileOrLeavesItAlone)
     EXPECT_FALSE (Favourites::write ({ "|Other" }));
     EXPECT_TRUE (Favourites::file().isDirectory());
     EXPECT_EQ (home.allFiles().size(), 0);
+}
+
+TEST (Favourites, AFailedReplacementNeverTouchesTheGoodFile)
+{
+    TempHome home;
+    ASSERT_TRUE (Favourites::write ({ "factory|Good", "user|Also Good" }));
+    const auto good = Favourites::file().loadFileAsString();
+    const juce::StringArray many = [] {
+        juce::StringArray keys;
+        for (int i = 0; i < 4000; ++i)
+            keys.add ("factory|Sound " + juce::String (i));
+        return keys;
+    }();
+    const auto text = Favourites::textOf (many);
+    const juce::MemoryBlock bytes (text.toRawUTF8(), text.getNumBytesAsUTF8());
+
+    size_t budget = 0; // what a full disk still takes
+    const auto fullDisk = [&budget] (int fd, const void* data, size_t size) -> ssize_t
+    {
+        if (budget == 0)
+        {
+            errno = ENOSPC;
+            return -1;
+        }
+        const auto wrote = ::write (fd, data, std::min (size, budget));
+        budget -= (size_t) std::max<ssize_t> (wrote, 0);
+        return wrote;
+    };
+    const auto noRename = [] (const char*, const char*) { errno = EXDEV; return -1; };
+    const struct
+    {
+        const char* what;
+        size_t budget;
+        Favourites::Steps steps;
+    } cases[] = { { "a full disk at the start", 0, { fullDisk, ::rename } },
+                  { "a disk that fills half-way", 20000, { fullDisk, ::rename } },
+                  { "a rename that fails", 0, { ::write, noRename } } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        budget = c.budget;
+        EXPECT_FALSE (Favourites::replaceFile (Favourites::file(), bytes, c.steps));
+        EXPECT_EQ (Favourites::file().loadFileAsString(), good);
+        EXPECT_EQ (Favourites::file().getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, "*"), 1)
+            << "no temporary file is left";
+    }
+
+    // A folder that refuses new files (root may write anywhere, so only an ordinary account sees the refusal).
+    const auto folder = Favourites::file().getParentDirectory();
+    ASSERT_TRUE (folder.setReadOnly (true));
+    const auto isRefused = ! Favourites::write (many);
+    folder.setReadOnly (false);
+    if (::geteuid() != 0)
+    {
+        EXPECT_TRUE (isRefused);
+        EXPECT_EQ (Favourites::file().loadFileAsString(), good);
+    }
+    ASSERT_TRUE (Favourites::write (many));
+    EXPECT_EQ (Favourites::read(), many);
+}
+
+TEST (SoundList, AUserFileIsDescribedAgainOnlyWhenItChanged)
+{
+    TempHome home;
+    VeskAudioProcessor processor;
+    ASSERT_TRUE (vesk::ui::PresetStore::save (processor, "Mine", "Pad").wasOk());
+    const auto file = home.presets().getChildFile ("Mine.veskpreset");
+
+    Library library;
+    library.refresh();
+    EXPECT_EQ (soundNamed (library, "Mine", Sound::userKind).type, "Pad");
+
+    // The same length, so only the file's times tell the change.
+    const auto text = file.loadFileAsString();
+    TempHome::write (file, text.replace ("presetType=\"Pad\"", "presetType=\"FX\""));
+    library.refresh();
+    EXPECT_EQ (soundNamed (library, "Mine", Sound::userKind).type, "FX");
+
+    // Another library of the process sees the same description, and a broken file reads as undescribed.
+    TempHome::write (file, "<VESK presetType=\"Keys\"");
+    Library other;
+    other.refresh();
+    EXPECT_EQ (soundNamed (other, "Mine", Sound::userKind).type, "Lead");
 }

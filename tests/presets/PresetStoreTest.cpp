@@ -331,3 +331,38 @@ TEST (PresetStoreConcurrency, TwoThreadsSavingOneNameLeaveOneWinner)
     }
     EXPECT_EQ (namesIn (home.presets()).size(), rounds); // and no temporary files
 }
+
+TEST_F (StoreFixture, RootReadsOnlyAsFarAsTheRootsStartTag)
+{
+    const auto longText = juce::String::repeatedString ("a long description ", 500); // past the first read
+    const struct
+    {
+        const char* name;
+        juce::String text;
+        const char* type; // nullptr: no root comes back
+    } files[] = { { "Plain", "<VESK presetType=\"Pad\"><PARAMETERS/></VESK>", "Pad" },
+                  { "Cut", "<VESK presetType=\"Keys\"><PARAMETERS", "Keys" },
+                  { "Long", "<VESK presetDesc=\"" + longText + "\" presetType=\"FX\">", "FX" },
+                  { "Unfinished", "<VESK presetDesc=\"" + longText, nullptr },
+                  { "Empty", "", nullptr },
+                  { "Doctype", "<!DOCTYPE VESK><VESK presetType=\"Pad\"/>", nullptr } };
+    for (const auto& item : files)
+    {
+        SCOPED_TRACE (item.name);
+        const auto file = TempHome::write (home.presets().getChildFile (juce::String (item.name) + ".veskpreset"),
+                                           item.text);
+        const auto root = PresetStore::readRoot (file);
+        if (item.type == nullptr)
+        {
+            EXPECT_EQ (root, nullptr);
+            continue;
+        }
+        ASSERT_NE (root, nullptr);
+        EXPECT_EQ (root->getStringAttribute ("presetType"), item.type);
+        EXPECT_EQ (root->getNumChildElements(), 0);
+    }
+    EXPECT_EQ (PresetStore::readRoot (home.presets()), nullptr);
+    EXPECT_EQ (PresetStore::readRoot (home.presets().getChildFile ("Missing.veskpreset")), nullptr);
+    ::mkfifo (home.presets().getChildFile ("Pipe.veskpreset").getFullPathName().toRawUTF8(), 0600);
+    EXPECT_EQ (PresetStore::readRoot (home.presets().getChildFile ("Pipe.veskpreset")), nullptr);
+}

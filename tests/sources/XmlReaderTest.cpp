@@ -208,3 +208,43 @@ TEST (XmlReader, DeepAndWideDocumentsCostNoRecursionAndNoQuadraticTime)
     EXPECT_EQ (document.root->getNumChildElements(), 100000);
     EXPECT_EQ (document.root->getChildElement (99999)->getTagName(), "a");
 }
+
+TEST (XmlReader, RootStartReadsTheRootsAttributesFromAnyStartOfTheText)
+{
+    const std::string whole = "<?xml version=\"1.0\"?>\n<VESK presetName=\"Gr\xc3\xbcn &amp; Blau\" presetType=\"Pad\">"
+                              "<PARAM id=\"a\" value=\"1\"/></VESK>";
+    const auto tagEnd = whole.find ('>', whole.find ("<VESK")) + 1;
+    // Whole, cut just after the start tag, cut inside the body, and cut inside a two-byte character after it.
+    for (const auto& text : { whole, whole.substr (0, tagEnd), whole.substr (0, tagEnd + 7),
+                              whole.substr (0, tagEnd) + "\xc3" })
+    {
+        SCOPED_TRACE (text);
+        const auto document = vesk::xml::parseRootStart (text.data(), text.size(), {});
+        ASSERT_EQ (document.problem, Problem::none) << document.error;
+        ASSERT_NE (document.root, nullptr);
+        EXPECT_EQ (document.root->getTagName(), "VESK");
+        EXPECT_EQ (document.root->getStringAttribute ("presetName"), juce::String::fromUTF8 ("Gr\xc3\xbcn & Blau"));
+        EXPECT_EQ (document.root->getStringAttribute ("presetType"), "Pad");
+        EXPECT_EQ (document.root->getNumChildElements(), 0);
+    }
+
+    // A start tag that is not whole, or anything the full reader refuses before it, is refused.
+    const struct
+    {
+        std::string text;
+        Problem problem;
+    } refused[] = {
+        { "", Problem::malformed },
+        { whole.substr (0, tagEnd - 1), Problem::malformed },
+        { "<VESK a=\"1\" a=\"2\">", Problem::malformed },
+        { "<!DOCTYPE a><a x=\"1\">", Problem::declaration },
+        { "<a b=\"\xc3\x28\">", Problem::notUtf8 },
+    };
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE (c.text);
+        const auto document = vesk::xml::parseRootStart (c.text.data(), c.text.size(), {});
+        EXPECT_EQ (document.problem, c.problem) << document.error;
+        EXPECT_EQ (document.root, nullptr);
+    }
+}

@@ -16,7 +16,6 @@ TEST (SnapshotOptions, RefusesWhatItCannotUse)
         { {}, "--out FILE.png is required" },
         { { "--out", "a.jpg" }, "--out must name a .png file, got a.jpg" },
         { { "--page", "Lens", "--out", "a.png" }, "no page is named" },
-        { { "--page", "Motion", "--view", "3", "--out", "a.png" }, "--view takes" },
         { { "--width", "1000", "--out", "a.png" }, "--width takes a whole number of pixels from 1120 to 1920" },
         { { "--scale", "0", "--out", "a.png" }, "--scale takes a display scale from 1 to 4" },
         { { "--notes", "60,200", "--out", "a.png" }, "--notes takes MIDI notes 0 to 127" },

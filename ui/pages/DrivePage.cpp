@@ -5,6 +5,7 @@
 #include "ui/controls/ParseLoose.h"
 #include "ui/editor/Type.h"
 #include "ui/pages/DriveProbe.h"
+#include "ui/pages/KnobFrames.h"
 #include "ui/pages/PageLocal.h"
 
 #include <cmath>
@@ -94,14 +95,7 @@ obj::KnobA::Spec freshSpec (const juce::String& id, const juce::String& label, c
 obj::KnobA::Spec heroShape (const juce::String& id, const juce::String& label, const juce::String& tooltip)
 {
     auto spec = freshSpec (id, label, tooltip);
-    spec.size = obj::KnobA::Size::hero;
-    spec.knobRect = { 672, 148, 144, 144 };
-    spec.dialRect = { 688, 164, 112, 112 };
-    spec.valueRect = { 648, 300, 192, 32 };
-    spec.labelRect = { 648, 334, 192, 14 };
-    spec.bigValue = true;
-    spec.dragPixels = 300.0f;
-    spec.markRadius = 86.0f;
+    placeHero (spec, 148);
     return spec;
 }
 
@@ -111,10 +105,7 @@ obj::KnobA::Spec secondaryShape (const juce::String& id, const juce::String& lab
 {
     auto spec = freshSpec (id, label, tooltip);
     spec.size = obj::KnobA::Size::secondary;
-    spec.knobRect = { x, y, 72, 72 };
-    spec.dialRect = { x + 8, y + 8, 56, 56 };
-    spec.valueRect = { x - 12, y + 74, 96, 16 };
-    spec.labelRect = { x - 12, y + 92, 96, 14 };
+    placeSecondary (spec, x + 36, y);
     return spec;
 }
 

@@ -5,6 +5,7 @@
 #include "ui/controls/DesignGeometry.h"
 #include "ui/controls/ParseLoose.h"
 #include "ui/editor/Type.h"
+#include "ui/pages/KnobFrames.h"
 #include "ui/pages/PageLocal.h"
 
 #include <cmath>
@@ -124,28 +125,14 @@ obj::KnobA::Spec MotionPage::knob (const juce::String& id, const juce::String& l
     switch (size)
     {
     case obj::KnobA::Size::hero:
-        spec.knobRect = { 672, 200, 144, 144 };
-        spec.dialRect = { 688, 216, 112, 112 };
-        spec.valueRect = { 648, 352, 192, 32 };
-        spec.labelRect = { 648, 386, 192, 14 };
-        spec.dragPixels = 300.0f;
-        spec.bigValue = true;
-        spec.markRadius = 86.0f;
+        placeHero (spec);
         break;
     case obj::KnobA::Size::macro:
-        spec.knobRect = { x - 48, y, 96, 96 };
-        spec.dialRect = { x - 40, y + 8, 80, 80 };
-        spec.valueRect = { x - 60, y + 98, 120, 16 };
-        spec.labelRect = { x - 60, y + 116, 120, 14 };
-        spec.dragPixels = 220.0f;
+        placeMacro (spec, x, y);
         break;
     case obj::KnobA::Size::secondary:
     case obj::KnobA::Size::small:
-        spec.knobRect = { x - 36, y, 72, 72 };
-        spec.dialRect = { x - 28, y + 8, 56, 56 };
-        spec.valueRect = { x - 48, y + 74, 96, 16 };
-        spec.labelRect = { x - 48, y + 92, 96, 14 };
-        spec.dragPixels = 200.0f;
+        placeSecondary (spec, x, y);
         break;
     }
     spec.format = [] (float v) { return format::pct (v); };

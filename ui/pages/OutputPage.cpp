@@ -4,6 +4,7 @@
 #include "processor/VeskAudioProcessor.h"
 #include "ui/controls/ParseLoose.h"
 #include "ui/editor/Type.h"
+#include "ui/pages/KnobFrames.h"
 #include "ui/pages/PageLocal.h"
 
 #include <limits>
@@ -56,14 +57,7 @@ obj::KnobA::Spec OutputPage::hero (const juce::String& id, const juce::String& l
     spec.paramId = id;
     spec.label = label;
     spec.tooltip = tooltip;
-    spec.size = obj::KnobA::Size::hero;
-    spec.knobRect = { 672, 200, 144, 144 };
-    spec.dialRect = { 688, 216, 112, 112 };
-    spec.valueRect = { 648, 352, 192, 32 };
-    spec.labelRect = { 648, 386, 192, 14 };
-    spec.bigValue = true;
-    spec.dragPixels = 300.0f;
-    spec.markRadius = 86.0f;
+    placeHero (spec);
     return spec;
 }
 
@@ -75,11 +69,7 @@ obj::KnobA::Spec OutputPage::secondary (const juce::String& id, const juce::Stri
     spec.label = label;
     spec.tooltip = tooltip;
     spec.size = obj::KnobA::Size::secondary;
-    spec.knobRect = { cx - 36, cy - 36, 72, 72 };
-    spec.dialRect = { cx - 28, cy - 28, 56, 56 };
-    spec.valueRect = { cx - 48, cy + 38, 96, 16 };
-    spec.labelRect = { cx - 48, cy + 56, 96, 14 };
-    spec.dragPixels = 200.0f;
+    placeSecondary (spec, cx, cy - 36);
     return spec;
 }
 

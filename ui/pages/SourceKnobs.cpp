@@ -1,4 +1,5 @@
 // The Source page's knob templates and the value kinds: how each knob writes its value and reads a typed one.
+#include "ui/pages/KnobFrames.h"
 #include "ui/pages/SourcePage.h"
 
 #include "processor/VeskAudioProcessor.h"
@@ -32,23 +33,9 @@ obj::KnobA::Spec SourcePage::knob (int osc, const char* suffix, const char* labe
     spec.tooltip = juce::String::fromUTF8 (tooltip);
     spec.size = size;
     if (size == obj::KnobA::Size::hero)
-    {
-        spec.knobRect = { 672, 200, 144, 144 };
-        spec.dialRect = { 688, 216, 112, 112 };
-        spec.valueRect = { 648, 352, 192, 32 };
-        spec.labelRect = { 648, 386, 192, 14 };
-        spec.bigValue = true;
-        spec.markRadius = 86.0f;
-        spec.dragPixels = 300.0f;
-    }
+        placeHero (spec);
     else
-    {
-        spec.knobRect = { x - 36, y, 72, 72 };
-        spec.dialRect = { x - 28, y + 8, 56, 56 };
-        spec.valueRect = { x - 48, y + 74, 96, 16 };
-        spec.labelRect = { x - 48, y + 92, 96, 14 };
-        spec.dragPixels = 200.0f;
-    }
+        placeSecondary (spec, x, y);
 
     auto* parameter = tree().getParameter (spec.paramId);
     const auto range = parameter != nullptr ? parameter->getNormalisableRange() : juce::NormalisableRange<float>();

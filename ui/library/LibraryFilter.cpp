@@ -1,0 +1,340 @@
+// The library's filter, counts and order.
+#include "ui/library/LibraryFilter.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace vesk::ui::library
+{
+namespace
+{
+bool hasTag (const Sound& sound, const juce::String& tag)
+{
+    for (const auto& own : sound.tags)
+        if (own == tag)
+            return true;
+    return false;
+}
+
+bool isFavourite (const Sound& sound, const juce::StringArray& favourites)
+{
+    const auto key = sound.key();
+    for (const auto& favourite : favourites)
+        if (favourite == key)
+            return true;
+    return false;
+}
+
+int typeIndex (const juce::String& type) { return types().indexOf (type); }
+
+int leadingNumber (const juce::String& part) { return std::atoi (part.toRawUTF8()); }
+} // namespace
+
+bool passesCommon (const Sound& sound, const Filter& filter)
+{
+    for (const auto& tag : filter.pickedTags)
+        if (! hasTag (sound, tag))
+            return false;
+
+    const auto search = filter.search.trim();
+    if (search.isEmpty())
+        return true;
+    return sound.name.containsIgnoreCase (search) || sound.type.containsIgnoreCase (search) ||
+           sound.group.containsIgnoreCase (search) || (sound.group + " " + sound.type).containsIgnoreCase (search) ||
+           sound.tags.joinIntoString (" ").containsIgnoreCase (search) || sound.desc.containsIgnoreCase (search);
+}
+
+bool passes (const Sound& sound, const Filter& filter, const juce::StringArray& favourites)
+{
+    if (! passesCommon (sound, filter))
+        return false;
+    if (filter.shelf == Filter::favouritesShelf && ! isFavourite (sound, favourites))
+        return false;
+    if (filter.shelf == Filter::featuredShelf && sound.featured < 0)
+        return false;
+    return (filter.type.isEmpty() || sound.type == filter.type) &&
+           (filter.group.isEmpty() || sound.group == filter.group);
+}
+
+namespace
+{
+// Never in a sound's texts nor in anything typed into the search field.
+constexpr char fieldBreak = '\x01';
+
+std::string lowered (const juce::String& text) { return text.toLowerCase().toStdString(); }
+} // namespace
+
+void LibraryIndex::build (const Library& library)
+{
+    const auto& sounds = library.sounds;
+    texts.clear();
+    keys.clear();
+    typeOf.clear();
+    groupOf.clear();
+    tagsOf.clear();
+    groups.clear();
+    texts.reserve (sounds.size());
+    for (const auto& sound : sounds)
+    {
+        std::string text;
+        for (const auto& field : { sound.name, sound.type, sound.group, sound.group + " " + sound.type,
+                                   sound.tags.joinIntoString (" "), sound.desc })
+            text += lowered (field) + fieldBreak;
+        texts.push_back (std::move (text));
+        keys.push_back (sound.key());
+        typeOf.push_back (typeIndex (sound.type));
+        if (groups.empty() || groups.back() != sound.group)
+        {
+            if (const auto known = std::find (groups.begin(), groups.end(), sound.group); known != groups.end())
+                groupOf.push_back ((int) (known - groups.begin()));
+            else
+            {
+                groupOf.push_back ((int) groups.size());
+                groups.push_back (sound.group);
+            }
+        }
+        else
+            groupOf.push_back ((int) groups.size() - 1);
+        std::vector<int> tagPositions;
+        for (const auto& tag : sound.tags)
+            if (const auto at = library.tags.indexOf (tag);
+                at >= 0 && std::find (tagPositions.begin(), tagPositions.end(), at) == tagPositions.end())
+                tagPositions.push_back (at);
+        tagsOf.push_back (std::move (tagPositions));
+    }
+}
+
+bool LibraryIndex::holds (size_t index, const std::string& lowerNeedle) const
+{
+    return index < texts.size() && texts[index].find (lowerNeedle) != std::string::npos;
+}
+
+Matcher::Matcher (const Library& libraryToUse, const Filter& filterToUse, const LibraryIndex* indexToUse)
+    : library (libraryToUse)
+    , filter (filterToUse)
+    , index (indexToUse != nullptr && indexToUse->fits (libraryToUse) ? indexToUse : nullptr)
+    , search (filterToUse.search.trim())
+    , lowerSearch (lowered (search))
+{
+}
+
+bool Matcher::common (size_t sound) const
+{
+    const auto& s = library.sounds[sound];
+    for (const auto& tag : filter.pickedTags)
+        if (! hasTag (s, tag))
+            return false;
+    if (search.isEmpty())
+        return true;
+    if (index != nullptr)
+        return index->holds (sound, lowerSearch);
+    return passesCommon (s, filter);
+}
+
+bool Matcher::favourite (size_t sound) const
+{
+    if (index == nullptr)
+        return isFavourite (library.sounds[sound], library.favourites);
+    const auto& key = index->keys[sound];
+    for (const auto& favourite : library.favourites)
+        if (favourite == key)
+            return true;
+    return false;
+}
+
+bool Matcher::passes (size_t sound) const
+{
+    if (! common (sound))
+        return false;
+    const auto& s = library.sounds[sound];
+    if (filter.shelf == Filter::favouritesShelf && ! favourite (sound))
+        return false;
+    if (filter.shelf == Filter::featuredShelf && s.featured < 0)
+        return false;
+    return (filter.type.isEmpty() || s.type == filter.type) && (filter.group.isEmpty() || s.group == filter.group);
+}
+
+Counts Counts::of (const Library& library, const Filter& filter, const LibraryIndex* index)
+{
+    LibraryIndex built;
+    if (index == nullptr || ! index->fits (library))
+    {
+        built.build (library);
+        index = &built;
+    }
+    Counts counts;
+    const Matcher matcher (library, filter, index);
+    std::array<int, 8> typeCounts {}; // the last one for a type not in the list
+    std::vector<int> groupCounts (index->groups.size()), tagCounts ((size_t) library.tags.size());
+
+    for (size_t i = 0; i < library.sounds.size(); ++i)
+    {
+        if (! matcher.common (i))
+            continue;
+        const auto& sound = library.sounds[i];
+        const bool favourite = matcher.favourite (i);
+        const bool onShelf = filter.shelf == Filter::favouritesShelf ? favourite
+                             : filter.shelf == Filter::featuredShelf ? sound.featured >= 0
+                                                                     : true;
+        const bool ofType = filter.type.isEmpty() || sound.type == filter.type;
+        const bool ofGroup = filter.group.isEmpty() || sound.group == filter.group;
+
+        if (ofType && ofGroup)
+        {
+            counts.shelves[(size_t) Filter::featuredShelf] += sound.featured >= 0 ? 1 : 0;
+            counts.shelves[(size_t) Filter::favouritesShelf] += favourite ? 1 : 0;
+            ++counts.shelves[(size_t) Filter::allShelf];
+        }
+        if (onShelf && ofGroup)
+        {
+            const auto type = index->typeOf[i];
+            ++typeCounts[type >= 0 ? (size_t) type : 7];
+        }
+        if (onShelf && ofType)
+            ++groupCounts[(size_t) index->groupOf[i]];
+        if (onShelf && ofType && ofGroup)
+            for (const auto tag : index->tagsOf[i])
+                ++tagCounts[(size_t) tag];
+    }
+
+    for (int t = 0; t < types().size(); ++t)
+        counts.byType[types()[t]] = typeCounts[(size_t) t];
+    for (size_t g = 0; g < groupCounts.size(); ++g)
+        if (groupCounts[g] > 0)
+            counts.byGroup[index->groups[g]] += groupCounts[g];
+    for (int t = 0; t < library.tags.size(); ++t)
+        counts.byTag[library.tags[t]] = tagCounts[(size_t) t];
+    return counts;
+}
+
+std::vector<std::pair<int, juce::String>> groupsOf (const std::vector<Sound>& sounds)
+{
+    std::vector<std::pair<int, juce::String>> groups;
+    const auto add = [&groups] (int order, const juce::String& name)
+    {
+        // Sounds of one group stand together: the last group added is the likely one.
+        if (! groups.empty() && groups.back().first == order && groups.back().second == name)
+            return;
+        for (const auto& known : groups)
+            if (known.first == order && known.second == name)
+                return;
+        groups.emplace_back (order, name);
+    };
+    for (const auto& sound : sounds)
+        add (sound.groupOrder, sound.group);
+    if (std::none_of (groups.begin(), groups.end(), [] (const auto& g) { return g.second == "Your sounds"; }))
+        groups.emplace_back (7, "Your sounds");
+    std::sort (groups.begin(), groups.end(),
+               [] (const auto& a, const auto& b)
+               {
+                   if (a.first != b.first)
+                       return a.first < b.first;
+                   return a.second.compare (b.second) < 0;
+               });
+    return groups;
+}
+
+bool goesBefore (const Sound& a, const Sound& b, const Filter& filter)
+{
+    const bool initA = a.kind == Sound::initKind, initB = b.kind == Sound::initKind;
+    if (initA != initB)
+        return initA;
+    if (filter.sortMode == Filter::packOrder)
+    {
+        if (a.groupOrder != b.groupOrder)
+            return a.groupOrder < b.groupOrder;
+        if (const auto byName = a.group.compare (b.group); byName != 0)
+            return byName < 0;
+        return a.order < b.order;
+    }
+    if (filter.sortMode == Filter::nameOrder)
+        return a.name.compareNatural (b.name, false) < 0;
+    if (filter.shelf == Filter::featuredShelf)
+        return a.featured < b.featured;
+    const bool legacyA = a.groupOrder >= 9, legacyB = b.groupOrder >= 9;
+    if (legacyA != legacyB)
+        return legacyB;
+    if (const auto ta = typeIndex (a.type), tb = typeIndex (b.type); ta != tb)
+        return ta < tb;
+    if (a.rank != b.rank)
+        return a.rank < b.rank;
+    return a.order < b.order;
+}
+
+std::vector<int> listedRows (const Library& library, const Filter& filter, const LibraryIndex* index)
+{
+    const Matcher matcher (library, filter, index);
+    std::vector<int> rows;
+    rows.reserve (library.sounds.size());
+    for (size_t i = 0; i < library.sounds.size(); ++i)
+        if (matcher.passes (i))
+            rows.push_back ((int) i);
+
+    if (filter.sortMode == Filter::bestOrder && filter.shelf != Filter::featuredShelf)
+    {
+        // The type's position is looked up once per sound rather than once per comparison.
+        std::vector<int> typeOf (library.sounds.size(), -1);
+        for (const auto row : rows)
+            typeOf[(size_t) row] = typeIndex (library.sounds[(size_t) row].type);
+        std::stable_sort (rows.begin(), rows.end(),
+                          [&library, &typeOf] (int a, int b)
+                          {
+                              const auto& x = library.sounds[(size_t) a];
+                              const auto& y = library.sounds[(size_t) b];
+                              const bool initX = x.kind == Sound::initKind, initY = y.kind == Sound::initKind;
+                              if (initX != initY)
+                                  return initX;
+                              const bool legacyX = x.groupOrder >= 9, legacyY = y.groupOrder >= 9;
+                              if (legacyX != legacyY)
+                                  return legacyY;
+                              if (typeOf[(size_t) a] != typeOf[(size_t) b])
+                                  return typeOf[(size_t) a] < typeOf[(size_t) b];
+                              if (x.rank != y.rank)
+                                  return x.rank < y.rank;
+                              return x.order < y.order;
+                          });
+        return rows;
+    }
+    std::stable_sort (rows.begin(), rows.end(),
+                      [&library, &filter] (int a, int b)
+                      { return goesBefore (library.sounds[(size_t) a], library.sounds[(size_t) b], filter); });
+    return rows;
+}
+
+int compareDottedVersions (const juce::String& a, const juce::String& b)
+{
+    juce::StringArray partsA, partsB;
+    partsA.addTokens (a, ".", "");
+    partsB.addTokens (b, ".", "");
+    for (int i = 0; i < std::max (partsA.size(), partsB.size()); ++i)
+    {
+        const auto x = leadingNumber (partsA[i]), y = leadingNumber (partsB[i]);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
+juce::String folderLines (const juce::String& path, const juce::String& home, const juce::Font& font, float lineWidth)
+{
+    auto shown = path;
+    if (home.isNotEmpty() && shown.startsWith (home))
+        shown = "~" + shown.substring (home.length());
+    const auto separator = shown.containsChar ('\\') ? juce::String ("\\") : juce::String ("/");
+
+    juce::StringArray pieces;
+    pieces.addTokens (shown, separator, "");
+    juce::String text, line;
+    for (int i = 0; i < pieces.size(); ++i)
+    {
+        const auto piece = pieces[i] + (i + 1 < pieces.size() ? separator : juce::String());
+        if (line.isNotEmpty() && font.getStringWidthFloat (line + piece) > lineWidth)
+        {
+            text << line << "\n";
+            line.clear();
+        }
+        line << piece;
+    }
+    return text + line;
+}
+} // namespace vesk::ui::library
