@@ -97,7 +97,12 @@ bool KeyBed::tick (float elapsedMs)
         return false;
     if (! art.advance (elapsedMs, keyboard.keyState))
         return false;
-    repaint();
+    // Only the keys and tiles whose light moved: the rest of the cached picture is still right.
+    const auto stale = art.staleArea (
+        getLocalBounds(), mouthRailRect(), [this] (int note) { return keyRect (note); },
+        [this] (float pitch) { return pitchX (pitch); }, scale());
+    for (const auto& area : stale)
+        repaint (area);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "ui/editor/Type.h"
 #include "ui/frame/Chassis.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vesk::ui::keys
@@ -28,9 +29,25 @@ juce::Rectangle<int> toPixels (juce::Rectangle<float> r, float ps)
     return juce::Rectangle<int>::leftTopRightBottom (left, top, (int) std::ceil (r.getRight() * ps),
                                                      (int) std::ceil (r.getBottom() * ps));
 }
+
+// Where a lit tile of the mouth rail is centred at x.
+juce::Rectangle<float> tileRect (float x, juce::Rectangle<int> rail, float s)
+{
+    return { x - 32.0f * s, (float) rail.getY() - 14.0f * s, 64.0f * s, 48.0f * s };
+}
+
+bool sameTiles (const std::vector<KeyBedArt::Tile>& a, const std::vector<KeyBedArt::Tile>& b)
+{
+    return std::equal (a.begin(), a.end(), b.begin(), b.end(),
+                       [] (const auto& x, const auto& y) { return x.pitch == y.pitch && x.level == y.level; });
+}
 } // namespace
 
-KeyBedArt::KeyBedArt() { tiles.reserve (64); }
+KeyBedArt::KeyBedArt()
+{
+    tiles.reserve (64);
+    paintedTiles.reserve (64);
+}
 
 bool KeyBedArt::available()
 {
@@ -155,9 +172,25 @@ bool KeyBedArt::advance (float dt, const juce::MidiKeyboardState& state)
         tileSignature = signature;
         changed = true;
     }
-    if (changed)
-        compositeDirty = true;
+    // The glows and tiles that moved are found by staleArea; only a new base needs the whole composite.
     return changed;
+}
+
+juce::RectangleList<int> KeyBedArt::staleArea (juce::Rectangle<int> bounds, juce::Rectangle<int> rail,
+                                               const KeyRect& keyRect, const PitchX& pitchX, float s) const
+{
+    if (compositeDirty || baseDirty || composite.isNull() || paintedSweep != sweepLevel)
+        return bounds;
+    juce::RectangleList<int> stale;
+    for (int note = lowestNote; note <= highestNote; ++note)
+        if (glow[(size_t) indexOf (note)] != paintedGlow[(size_t) indexOf (note)])
+            stale.add (keyRect (note));
+    if (! sameTiles (tiles, paintedTiles) && art::Store::getInstance()->has ("mouth_tile_lit"))
+        for (const auto* list : { &tiles, &paintedTiles })
+            for (const auto& tile : *list)
+                stale.add (tileRect (pitchX (tile.pitch), rail, s).getSmallestIntegerContainer());
+    stale.clipTo (bounds);
+    return stale;
 }
 
 void KeyBedArt::addRect (juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, float amount)
@@ -197,7 +230,7 @@ void KeyBedArt::paint (juce::Graphics& g, juce::Component& bed, juce::Rectangle<
     if (base.isNull() || base.getWidth() != width || base.getHeight() != height ||
         ! frame::chassis::nearlyEqual (basePixelScale, ps) || baseDirty)
     {
-        juce::Image fresh (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+        juce::Image fresh (juce::Image::RGB, width, height, true, juce::SoftwareImageType());
         {
             juce::Graphics bg (fresh);
             bg.addTransform (juce::AffineTransform::scale (ps));
@@ -217,61 +250,87 @@ void KeyBedArt::paint (juce::Graphics& g, juce::Component& bed, juce::Rectangle<
         composite = juce::Image (juce::Image::RGB, width, height, false, juce::SoftwareImageType());
         compositeDirty = true;
     }
-    if (compositeDirty)
+
+    // Rebuilds one region of the composite (image pixels) from the base, every step clipped to it: the result
+    // matches a rebuild of the whole picture there, and the pixels outside are left as they are.
+    const auto furnace = vesk::theme::furnace;
+    const bool tilesLit = art::Store::getInstance()->has ("mouth_tile_lit");
+    std::array<juce::Rectangle<int>, keyCount> keyArea;
+    for (int note = lowestNote; note <= highestNote; ++note)
+        keyArea[(size_t) indexOf (note)] = toPixels (keyRect (note).toFloat(), ps);
+    const auto compose = [&] (juce::Rectangle<int> region)
     {
-        compositeDirty = false;
+        auto part = composite.getClippedImage (region);
+        const auto at = region.getPosition();
+        const auto light = [&] (const auto& name, juce::Rectangle<int> area, float gain)
         {
-            juce::Graphics cg (composite);
-            cg.drawImageAt (base, 0, 0);
+            if (area.intersects (region))
+                art::addNamedLight (part, name(), area - at, ps, furnace, gain);
+        };
+        {
+            juce::Graphics cg (part);
+            cg.drawImageAt (base, -at.x, -at.y);
         }
-        const auto furnace = vesk::theme::furnace;
         for (int note = lowestNote; note <= highestNote; ++note)
         {
             const float level = glow[(size_t) indexOf (note)];
             if (! isBlack (note) && level > glowFloor)
-                art::addNamedLight (composite, "key_glow_white_" + whiteShape (note) + stateOf (note),
-                                    toPixels (keyRect (note).toFloat(), ps), ps, furnace, level * 2.6f);
+                light ([&] { return "key_glow_white_" + whiteShape (note) + stateOf (note); },
+                       keyArea[(size_t) indexOf (note)], level * 2.6f);
         }
         {
-            juce::Graphics cg (composite);
+            juce::Graphics cg (part);
+            cg.setOrigin (-at);
             cg.addTransform (juce::AffineTransform::scale (ps));
             for (int note = lowestNote; note <= highestNote; ++note)
-                if (isBlack (note))
+                if (isBlack (note) && keyArea[(size_t) indexOf (note)].intersects (region))
                     art::drawInRect (cg, juce::String ("key_black") + stateOf (note), keyRect (note).toFloat());
         }
         for (int note = lowestNote; note <= highestNote; ++note)
         {
             const float level = glow[(size_t) indexOf (note)];
             if (isBlack (note) && level > glowFloor)
-                art::addNamedLight (composite, juce::String ("key_glow_black") + stateOf (note),
-                                    toPixels (keyRect (note).toFloat(), ps), ps, furnace, level * 8.0f);
+                light ([&] { return juce::String ("key_glow_black") + stateOf (note); },
+                       keyArea[(size_t) indexOf (note)], level * 8.0f);
         }
-        if (art::Store::getInstance()->has ("mouth_tile_lit"))
+        if (tilesLit)
         {
-            const auto tileAt = [&] (float x) {
-                return toPixels ({ x - 32.0f * s, (float) rail.getY() - 14.0f * s, 64.0f * s, 48.0f * s }, ps);
-            };
+            const auto tileName = [] { return juce::String ("mouth_tile_lit"); };
+            const auto tileAt = [&] (float x) { return toPixels (tileRect (x, rail, s), ps); };
             for (const auto& tile : tiles)
-                art::addNamedLight (composite, "mouth_tile_lit", tileAt (pitchX (tile.pitch)), ps, furnace, tile.level);
+                light (tileName, tileAt (pitchX (tile.pitch)), tile.level);
             if (sweepLevel > glowFloor)
                 for (int note = lowestNote; note <= highestNote; ++note)
-                    art::addNamedLight (composite, "mouth_tile_lit", tileAt (pitchX ((float) note)), ps, furnace,
-                                        sweepLevel);
+                    light (tileName, tileAt (pitchX ((float) note)), sweepLevel);
         }
         if (mark.has_value() && ! mark->beyond)
         {
             const float markX = std::round (pitchX (mark->pitch));
-            addRect (composite,
-                     toPixels ({ markX, (float) rail.getY(), std::max (s, 1.0f), (float) rail.getHeight() }, ps),
+            addRect (part,
+                     toPixels ({ markX, (float) rail.getY(), std::max (s, 1.0f), (float) rail.getHeight() }, ps) - at,
                      vesk::theme::ice, 0.85f);
             if (markX > (float) keys.getX())
-                addRect (composite,
+                addRect (part,
                          toPixels ({ (float) keys.getX(), (float) keys.getY(), markX - (float) keys.getX(),
                                      (float) keys.getHeight() },
-                                   ps),
+                                   ps) -
+                             at,
                          vesk::theme::ice, 0.015f);
         }
-    }
+    };
+
+    juce::RectangleList<int> stale;
+    for (const auto& area : staleArea (bed.getLocalBounds(), rail, keyRect, pitchX, s))
+        stale.add (toPixels (area.toFloat(), ps).getIntersection (composite.getBounds()));
+    if (compositeDirty)
+        stale = composite.getBounds();
+    for (const auto& region : stale)
+        if (! region.isEmpty())
+            compose (region);
+    compositeDirty = false;
+    paintedGlow = glow;
+    paintedTiles = tiles;
+    paintedSweep = sweepLevel;
 
     g.setOpacity (1.0f);
     g.drawImageTransformed (composite, juce::AffineTransform::scale (1.0f / ps));

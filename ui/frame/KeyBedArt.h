@@ -45,8 +45,8 @@ public:
     static bool isBlack (int note);
 
     // One frame-clock step: key glow targets from the newest voice records, the start-up sweep, glows
-    // easing towards their targets, key-down flags from the keyboard state, the tiles. Sets the dirty flags
-    // and returns true when the key bed must be repainted.
+    // easing towards their targets, key-down flags from the keyboard state, the tiles. Sets baseDirty when a
+    // key went up or down, and returns true when the key bed must be repainted.
     bool advance (float elapsedMs, const juce::MidiKeyboardState& state);
 
     using KeyRect = std::function<juce::Rectangle<int> (int note)>;
@@ -57,6 +57,11 @@ public:
     void paint (juce::Graphics& g, juce::Component& bed, juce::Rectangle<int> keys, juce::Rectangle<int> rail,
                 const KeyRect& keyRect, const PitchX& pitchX, float s, std::optional<Mark> mark, int lowestTyped,
                 int highestTyped, juce::Rectangle<int> strip);
+
+    // The parts of the bed, in its coordinates, whose cached picture no longer matches the glows, tiles and
+    // sweep: a few key and tile rectangles, or all of `bounds` when the picture must be rebuilt whole.
+    juce::RectangleList<int> staleArea (juce::Rectangle<int> bounds, juce::Rectangle<int> rail, const KeyRect& keyRect,
+                                        const PitchX& pitchX, float s) const;
 
     // Adds colour × amount in linear light to every pixel of the rectangle (clipped to the image); pixels of an
     // image with alpha are read unpremultiplied and written opaque.
@@ -74,8 +79,14 @@ public:
     float sweepMs = 0.0f;
     float sweepLevel = 0.0f;
     bool baseDirty = true;
-    bool compositeDirty = true;
+    bool compositeDirty = true; // the whole composite must be rebuilt (a new base, size or mark)
     juce::Image base, composite;
     float basePixelScale = 0.0f;
+
+private:
+    // What the composite shows now: a region is rebuilt when its glows, tiles or sweep differ from these.
+    std::array<float, keyCount> paintedGlow {};
+    std::vector<Tile> paintedTiles;
+    float paintedSweep = 0.0f;
 };
 } // namespace vesk::ui::keys

@@ -190,6 +190,45 @@ TEST_F (KeyBed, PressedKeyRebuildsTheBaseAGlowOnlyTheComposite)
     juce::ignoreUnused (composite);
 }
 
+// Each frame rebuilds only the keys and tiles whose light moved; the picture must be the one a whole rebuild
+// paints, or a stale or doubled light stays on the keys.
+TEST_F (KeyBed, AnimatedFramesPaintWhatAWholeRebuildPaints)
+{
+    useFrameArt();
+    for (const float scale : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        FrameRig rig;
+        auto& bed = rig.frame.keyBed;
+        Voices voices;
+        bed.art.voiceRecords = &voices.buffer;
+        bed.setContextMark (vesk::ui::frame::KeyBed::ContextMark { 261.6f, "keep" });
+        settle (bed);
+        paintComponent (bed, scale);
+        for (int step = 0; step < 12; ++step)
+        {
+            SCOPED_TRACE (step);
+            const float t = (float) step / 11.0f;
+            // A glide across three keys, a fading note, a swelling one and a note that starts late.
+            if (step < 8)
+                voices.publish ({ voice (67, 64.0f + 3.0f * t, 64.0f, 0.9f), voice (48, 48.0f, 48.0f, 1.0f - t),
+                                  voice (73, 73.0f, 73.0f, 0.1f + 0.8f * t) });
+            else
+                voices.publish ({ voice (73, 73.0f, 73.0f, 0.9f), voice (41, 41.0f, 41.0f, 0.6f) });
+            bed.tick (16.7f);
+            const auto animated = paintComponent (bed, scale);
+            bed.art.compositeDirty = true;
+            const auto whole = paintComponent (bed, scale);
+            int differing = 0;
+            for (int y = 0; y < whole.getHeight(); ++y)
+                for (int x = 0; x < whole.getWidth(); ++x)
+                    differing += animated.getPixelAt (x, y) != whole.getPixelAt (x, y) ? 1 : 0;
+            EXPECT_EQ (differing, 0);
+        }
+        EXPECT_GT (glowOf (bed.art, 73), 0.1f);
+    }
+}
+
 TEST_F (KeyBed, ImagesFollowThePixelDensity)
 {
     useFrameArt();
