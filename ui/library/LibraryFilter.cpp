@@ -61,7 +61,18 @@ namespace
 // Never in a sound's texts nor in anything typed into the search field.
 constexpr char fieldBreak = '\x01';
 
-std::string lowered (const juce::String& text) { return text.toLowerCase().toStdString(); }
+// The framework's lower-casing, done byte by byte when the text is plain ASCII (where it gives the same): the
+// index lower-cases six texts of every sound on each opening.
+std::string lowered (const juce::String& text)
+{
+    auto bytes = text.toStdString();
+    if (std::any_of (bytes.begin(), bytes.end(), [] (char c) { return (unsigned char) c >= 0x80; }))
+        return text.toLowerCase().toStdString();
+    for (auto& c : bytes)
+        if (c >= 'A' && c <= 'Z')
+            c = (char) (c - 'A' + 'a');
+    return bytes;
+}
 } // namespace
 
 NaturalKey::NaturalKey (const juce::String& name)
@@ -170,9 +181,8 @@ void LibraryIndex::build (const Library& library)
     groupOf.clear();
     tagsOf.clear();
     groups.clear();
-    nameKeys.clear();
+    names.clear();
     texts.reserve (sounds.size());
-    nameKeys.reserve (sounds.size());
     for (const auto& sound : sounds)
     {
         std::string text;
@@ -181,7 +191,6 @@ void LibraryIndex::build (const Library& library)
             text += lowered (field) + fieldBreak;
         texts.push_back (std::move (text));
         keys.push_back (sound.key());
-        nameKeys.emplace_back (sound.name);
         typeOf.push_back (typeIndex (sound.type));
         if (groups.empty() || groups.back() != sound.group)
         {
@@ -202,6 +211,18 @@ void LibraryIndex::build (const Library& library)
                 tagPositions.push_back (at);
         tagsOf.push_back (std::move (tagPositions));
     }
+}
+
+const std::vector<NaturalKey>& LibraryIndex::nameKeys (const Library& library) const
+{
+    if (names.size() != library.sounds.size())
+    {
+        names.clear();
+        names.reserve (library.sounds.size());
+        for (const auto& sound : library.sounds)
+            names.emplace_back (sound.name);
+    }
+    return names;
 }
 
 bool LibraryIndex::holds (size_t index, const std::string& lowerNeedle) const
@@ -399,7 +420,7 @@ std::vector<int> listedRows (const Library& library, const Filter& filter, const
     {
         // One key per sound, prepared when the sounds change (or here, for the listed ones, without an index).
         std::vector<NaturalKey> ownKeys;
-        const std::vector<NaturalKey>* keys = matcher.indexUsed() != nullptr ? &matcher.indexUsed()->nameKeys : nullptr;
+        const auto* keys = matcher.indexUsed() != nullptr ? &matcher.indexUsed()->nameKeys (library) : nullptr;
         if (keys == nullptr)
         {
             ownKeys.resize (library.sounds.size());

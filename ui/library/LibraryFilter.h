@@ -66,9 +66,12 @@ public:
     std::vector<int> groupOf;             // position in groups
     std::vector<std::vector<int>> tagsOf; // positions in the library's tags, each once
     std::vector<juce::String> groups;
-    std::vector<NaturalKey> nameKeys; // for the A-Z order
+    /** The A-Z order's keys of every sound, prepared on first use after a build (opening need not pay for
+        them when the list is not in A-Z order). Message thread. */
+    const std::vector<NaturalKey>& nameKeys (const Library& library) const;
 
 private:
+    mutable std::vector<NaturalKey> names;
     std::vector<std::string> texts; // the texts of a sound joined by a character no search holds
 };
 
