@@ -20,6 +20,10 @@ int indexOf (ParameterValue value) noexcept
 }
 bool switchOf (ParameterValue value) noexcept { return copyOf (value) > 0.5f; }
 
+// Where the chaos walk starts after preparation: its generator state and its first target.
+constexpr std::uint64_t chaosStartState = 0x1BB1F79DA4D5A6FAull;
+constexpr float chaosFirstTarget = 0.8466707f;
+
 double steadySeconds() noexcept
 {
     return std::chrono::duration<double> (std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -46,18 +50,15 @@ void VeskEngine::prepare (double newSampleRate, int maximumBlockSize)
 {
     sampleRate = newSampleRate;
     blockSize = maximumBlockSize;
-    if (initSaw.frameCount <= 0)
-        initSaw = Wavetable::createInitSaw();
-    analogTables.build();
 
     for (auto& voice : voiceManager.voices)
         voice.prepare (sampleRate, &initSaw, &analogTables);
     voiceManager.prepare (sampleRate);
 
     // The walk restarts towards a fixed first target; its countdown carries over.
-    chaosState = 0x1BB1F79DA4D5A6FAull;
+    chaosState = chaosStartState;
     chaosValue = 0.0f;
-    chaosTarget = 0.8466707f;
+    chaosTarget = chaosFirstTarget;
 
     // Once per engine; the tuning deregisters the client when it is destroyed.
     tuning.registerMtsClient();
@@ -65,6 +66,22 @@ void VeskEngine::prepare (double newSampleRate, int maximumBlockSize)
     fx.prepare (sampleRate, blockSize);
     samplePosition = 0;
     prepared = true;
+}
+
+void VeskEngine::reset() noexcept
+{
+    voiceManager.resetAll();
+    arp.reset();
+    chaosState = chaosStartState;
+    chaosValue = 0.0f;
+    chaosTarget = chaosFirstTarget;
+    chaosCountdown = 0;
+    samplePosition = 0;
+    governorLevel.store (0, std::memory_order_relaxed);
+    smoothedLoad = 0.0f;
+    calmBlocks = 0;
+    peakVoiceLevel.store (0.0f, std::memory_order_relaxed);
+    fx.reset();
 }
 
 void VeskEngine::advanceChaos (int n) noexcept

@@ -40,6 +40,13 @@ public:
     /** Message thread, with the audio thread stopped. */
     void prepare (double newSampleRate, int maximumBlockSize);
 
+    /** Back to how a new engine sounds once prepared, without allocating: every voice, note and controller
+        (see VoiceManager::resetAll), the arpeggiator, the chaos walk, the running sample counter, the CPU
+        governor and every effect's tail. The sound's settings, tables, routes, samples and tuning stay, so
+        the next block renders as a new instance with the same sound would. Between blocks, on the thread
+        that renders. */
+    void reset() noexcept;
+
     /** Audio thread, once per host block. Always overwrites the whole buffer. */
     void process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, double bpm, bool isOffline) noexcept;
 
@@ -74,11 +81,13 @@ public:
     /** Advances the chaos walk by a block of n samples. */
     void advanceChaos (int n) noexcept;
 
-    Wavetable initSaw;
+    // Built once per process and shared by every engine: the analog model's tables and, as its saw, the
+    // default table of an oscillator without one.
+    const AnalogTables& analogTables = AnalogTables::shared();
+    const Wavetable& initSaw = analogTables.saw;
     std::vector<std::unique_ptr<Wavetable>> tableCache;
     std::unique_ptr<Wavetable> fallbackTable;
     std::array<std::atomic<const Wavetable*>, 3> slotTables {};
-    AnalogTables analogTables;
     VoiceManager voiceManager;
 
     std::uint64_t chaosState = 1;

@@ -43,6 +43,7 @@ void Voice::prepare (double newSampleRate, const Wavetable* initSaw, const Analo
 void Voice::noteOn (int noteNumber, float noteVelocity, std::uint64_t counter, int voiceIndex, std::uint64_t seed,
                     bool retrigger, const Snapshot& snapshot, int midiChannel, bool keepState) noexcept
 {
+    isPristine = false;
     note = noteNumber;
     channel = midiChannel;
     velocity = noteVelocity;
@@ -138,6 +139,74 @@ void Voice::kill() noexcept
     stealFading = false;
     driveTail = false;
     fadeGain = 1.0f;
+}
+
+void Voice::reset() noexcept
+{
+    // Clearing a voice touches its comb lines, 64 KiB; most voices of an instrument never played.
+    if (isPristine)
+        return;
+    isPristine = true;
+    for (auto& osc : wavetableOsc)
+    {
+        const auto* table = osc.table;
+        osc = WavetableOsc {};
+        osc.table = table;
+    }
+    for (auto& osc : analogOsc)
+    {
+        const auto* tables = osc.tables;
+        osc = AnalogOsc {};
+        osc.tables = tables;
+    }
+    sampleState = {};
+    subPhase = 0.0;
+    noiseRng = 1;
+    noiseLow = noisePrev = 0.0f;
+    noiseFilter = {};
+    for (auto& slot : filter)
+        slot.reset (0);
+    for (auto& e : env)
+    {
+        const auto rate = e.sampleRate;
+        e = Envelope {};
+        e.sampleRate = rate;
+    }
+    lfo = {};
+    randomValue = 0.0f;
+    driftRng = 1;
+    driftOffset = driftWalk = driftTarget = 0.0f;
+    driftCountdown = 0;
+    filterFm = { 1.0f, 1.0f };
+    drive.reset();
+    pitchEnvTime = noteTime = 1.0e9;
+    stealFading = driveTail = false;
+    displayId = 0;
+    displayNote = 0;
+    chordGlided = noteStarted = false;
+    shownPitch = glideShownFrom = 60.0f;
+    ampVelScale = 1.0f;
+    drivePeak = 0.0f;
+    driveEnergyIn = driveEnergyOut = 0.0;
+    tailCountdown = 0;
+    fadeGain = 1.0f;
+    fadeStep = 0.0f;
+    glideSeconds = 0.0;
+    timedGlide = 0;
+    glideStartPitch = 60.0;
+    glideElapsed = 0.0;
+    glideDuration = 1.0;
+    note = -1;
+    channel = 1;
+    velocity = 0.8f;
+    releaseVelocity = 0.5f;
+    polyPressure = mpePressure = slide = lift = noteBend = 0.0f;
+    startCounter = 0;
+    sustained = sostenutoHeld = false;
+    smoothCutoff = { -1.0f, -1.0f };
+    smoothReso = { -1.0f, -1.0f };
+    pitch = targetPitch = 60.0;
+    glideRate = 0.0;
 }
 
 void Voice::finish() noexcept

@@ -53,6 +53,11 @@ public:
     /** Silent and free at once: envelopes idle at 0, no note, no fade, no tail. */
     void kill() noexcept;
 
+    /** Back to a newly prepared voice: killed, and nothing a note left behind remains (free-running
+        oscillator phases, noise and drift streams, filter, drive and envelope memories, LFOs, glide,
+        expression). Keeps the sample rate and the tables. No allocation. */
+    void reset() noexcept;
+
     /** The note's retuning in semitones against 12-tone equal temperament: the published local table's
         entry for the note, 0 without a tuning or table. */
     static double tuningOffset (const Tuning* tuning, int noteNumber, int midiChannel) noexcept;
@@ -88,6 +93,7 @@ public:
     std::int32_t displayId = 0;
     std::uint8_t displayNote = 0;
     bool chordGlided = false;
+    bool isPristine = true; // no note since construction or the last reset: reset has nothing to clear
     bool noteStarted = false;
     float shownPitch = 60.0f;
     float glideShownFrom = 60.0f;

@@ -17,6 +17,13 @@ void Chorus::prepare (double newSampleRate)
     phase = 0.0f;
 }
 
+void Chorus::reset() noexcept
+{
+    lineLeft.clear();
+    lineRight.clear();
+    phase = 0.0f;
+}
+
 void Chorus::process (const FxSettings& settings, float* left, float* right, int numSamples) noexcept
 {
     const auto voices = std::clamp (settings.choVoices, 2, 4);

@@ -53,6 +53,16 @@ void Compressor::prepare (double newSampleRate, int maximumBlockSize)
     bandEnvelopesDb.fill (floorDb);
 }
 
+void Compressor::reset() noexcept
+{
+    for (auto* filter : { &lowPass120, &highPass120, &lowPass2500, &highPass2500, &allPass2500 })
+        filter->reset();
+    for (auto* band : { &lowBand, &midBand, &highBand })
+        band->clear();
+    envelopeDb = floorDb;
+    bandEnvelopesDb.fill (floorDb);
+}
+
 float Compressor::kneeGainDb (float overDb, float ratio) noexcept
 {
     const auto slope = 1.0f - 1.0f / std::max (ratio, 1.0001f);

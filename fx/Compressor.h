@@ -17,6 +17,9 @@ public:
         every envelope to -100 dB. */
     void prepare (double newSampleRate, int maximumBlockSize);
 
+    /** Back to just-prepared without allocating: crossovers, bands and envelopes at rest. */
+    void reset() noexcept;
+
     /** Audio thread: `cmpMode` 0 compresses, any other value runs the three-band mode. At most the
         prepared maximum of samples. */
     void process (const FxSettings& settings, float* left, float* right, int numSamples) noexcept;

@@ -13,6 +13,8 @@ namespace
 {
     constexpr std::array<float, 4> diffuserStageMs{ 3.1f, 5.7f, 8.3f, 11.9f };
     constexpr double filterQ = 0.7071;
+    // Wander phases differ per side so the two wows never move together.
+    constexpr std::array<std::array<double, 3>, 2> wanderStartPhases{ { { 0.39, 1.23, 0.71 }, { 0.91, 1.23, 3.55 } } };
 
     // Whatever the loop gain (feedback near 1 with resonant filters and diffusion), the loop holds at
     // most 2.5 and never a non-finite value.
@@ -30,15 +32,29 @@ namespace
 void Delay::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
-    // Wander phases differ per side so the two wows never move together.
-    const std::array<std::array<double, 3>, 2> startPhases{ { { 0.39, 1.23, 0.71 }, { 0.91, 1.23, 3.55 } } };
     for (size_t ch = 0; ch < channels.size(); ++ch)
     {
         auto& c = channels[ch];
         c.buffer.prepare ((int) (longestSeconds * sampleRate) + 72);
         c.transport.prepare (sampleRate);
         c.diffuser.prepare (sampleRate, diffuserStageMs);
-        c.wander.prepare (sampleRate, startPhases[ch]);
+        c.wander.prepare (sampleRate, wanderStartPhases[ch]);
+    }
+}
+
+void Delay::reset() noexcept
+{
+    for (size_t ch = 0; ch < channels.size(); ++ch)
+    {
+        auto& c = channels[ch];
+        c.buffer.clear();
+        c.transport.prepare (sampleRate);
+        // As after preparation, the diffusion glides in from none.
+        c.diffuser.setTargetGain (0.0);
+        c.diffuser.reset();
+        c.wander.prepare (sampleRate, wanderStartPhases[ch]);
+        c.highPass.reset();
+        c.lowPass.reset();
     }
 }
 

@@ -25,6 +25,10 @@ public:
     /** Zeroes the diffusers' rings and returns their rotors and gains to rest; no allocation. */
     void resetDiffusers() noexcept;
 
+    /** Back to just-prepared without allocating: silent lines, one tap, diffusers gliding in from 0, the
+        wander at its starting phases. */
+    void reset() noexcept;
+
     void process (const FxSettings& settings, float* left, float* right, int numSamples) noexcept;
 
 private:

@@ -16,6 +16,13 @@ void Flanger::prepare (double newSampleRate)
     phase = 0.0f;
 }
 
+void Flanger::reset() noexcept
+{
+    lineLeft.clear();
+    lineRight.clear();
+    phase = 0.0f;
+}
+
 void Flanger::process (const FxSettings& settings, float* left, float* right, int numSamples) noexcept
 {
     const auto increment = (float) (settings.flgRate / sampleRate);

@@ -12,6 +12,9 @@ public:
     /** Message thread: sizes and zeroes the lines for 20 ms, LFO phase 0. */
     void prepare (double newSampleRate);
 
+    /** Back to just-prepared without allocating: silent lines, LFO phase 0. */
+    void reset() noexcept;
+
     void process (const FxSettings& settings, float* left, float* right, int numSamples) noexcept;
 
 private:

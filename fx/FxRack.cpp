@@ -31,6 +31,26 @@ void FxRack::prepare (double newSampleRate, int maximumBlock)
     quietSamples = 0;
 }
 
+void FxRack::reset() noexcept
+{
+    if (! isPrepared)
+        return;
+    reverb.reset();
+    delay.reset();
+    compressor.reset();
+    saturation.reset();
+    chorus.reset();
+    flanger.reset();
+    phaser.reset();
+    equalizer.prepare (sampleRate);
+    utility.prepare (sampleRate);
+    master.reset();
+    resting = false;
+    quietSamples = 0;
+    restingEnabled = {};
+    restingOrder = {};
+}
+
 void FxRack::processChunk (juce::AudioBuffer<float>& chunk, const Settings& settings) noexcept
 {
     if (! isPrepared || chunk.getNumChannels() < 2)

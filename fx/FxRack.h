@@ -32,6 +32,11 @@ public:
         state. Must run again on every sample-rate or block-size change. */
     void prepare (double newSampleRate, int maximumBlockSize);
 
+    /** Every effect back to the silent state of a newly prepared rack (tails, LFO phases, envelopes, the
+        saturation's tone memory), without allocating: what follows sounds as it would from a new
+        instrument. Audio thread or between blocks; nothing before the first preparation. */
+    void reset() noexcept;
+
     /** Audio thread: runs the enabled effects in `settings.order`, then bass mono, the clipper and the
         soft clip, in place on channels 0 and 1. A buffer longer than the prepared maximum is taken in
         consecutive pieces of at most that length. Does nothing before the first preparation or with

@@ -42,6 +42,16 @@ void MasterSection::prepare (double newSampleRate, int maximumBlockSize)
     softClipPrevious.fill (0.0);
 }
 
+void MasterSection::reset() noexcept
+{
+    for (auto* sampler : { clipSampler.get(), softClipSampler.get() })
+        if (sampler != nullptr)
+            sampler->reset();
+    crossover.reset();
+    appliedCutoffHz = -1.0f;
+    softClipPrevious.fill (0.0);
+}
+
 void MasterSection::process (const FxSettings& settings, float* left, float* right, int numSamples) noexcept
 {
     if (settings.bassMonoHz >= 20.0f)

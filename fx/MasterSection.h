@@ -19,6 +19,9 @@ public:
     /** Message thread: builds both 2× oversamplers for `maximumBlockSize` and clears all state. */
     void prepare (double newSampleRate, int maximumBlockSize);
 
+    /** Back to just-prepared without allocating: crossover, oversamplers and clip memories at rest. */
+    void reset() noexcept;
+
     /** Audio thread: at most the prepared maximum of samples, in place. */
     void process (const FxSettings& settings, float* left, float* right, int numSamples) noexcept;
 

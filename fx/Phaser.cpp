@@ -15,6 +15,12 @@ void Phaser::prepare (double newSampleRate) noexcept
     phase = 0.0f;
 }
 
+void Phaser::reset() noexcept
+{
+    prepare (sampleRate);
+    feedback.fill (0.0f);
+}
+
 void Phaser::process (const FxSettings& settings, float* left, float* right, int numSamples) noexcept
 {
     const auto stages = std::clamp (settings.phsStages, 2, maxStages);

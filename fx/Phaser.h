@@ -13,6 +13,9 @@ public:
     /** Message thread: LFO phase and all-pass states to zero. The feedback memories carry over. */
     void prepare (double newSampleRate) noexcept;
 
+    /** As prepare, and the feedback memories to zero too: the phaser as newly built and prepared. */
+    void reset() noexcept;
+
     void process (const FxSettings& settings, float* left, float* right, int numSamples) noexcept;
 
 private:

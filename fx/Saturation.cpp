@@ -41,6 +41,18 @@ void Saturation::prepare (double newSampleRate, int maximumBlockSize)
         harmonics[i].prepare (newSampleRate * (double) (1 << i));
 }
 
+void Saturation::reset() noexcept
+{
+    for (auto* sampler : { twice.get(), fourTimes.get() })
+        if (sampler != nullptr)
+            sampler->reset();
+    for (size_t i = 0; i < harmonics.size(); ++i)
+        harmonics[i].prepare (sampleRate * (double) (1 << i));
+    toneShelf = {};
+    for (auto& state : toneStates)
+        state.reset();
+}
+
 float Saturation::shape (int type, float u) noexcept
 {
     switch (type)

@@ -21,6 +21,9 @@ public:
     /** Message thread: builds the oversamplers for `maximumBlockSize` and clears the harmonics. */
     void prepare (double newSampleRate, int maximumBlockSize);
 
+    /** Back to a new, prepared state without allocating: oversamplers, harmonics and tone shelf at rest. */
+    void reset() noexcept;
+
     /** Audio thread: at most the prepared maximum of samples, in place. */
     void process (const FxSettings& settings, float* left, float* right, int numSamples) noexcept;
 

@@ -100,6 +100,12 @@ void VeskAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSa
     outputGain.jumpTo (gainForDb (outGainValue->load (std::memory_order_relaxed)));
 }
 
+void VeskAudioProcessor::resetSoundState() noexcept
+{
+    engine.reset();
+    outputGain.jumpTo (gainForDb (outGainValue->load (std::memory_order_relaxed)));
+}
+
 void VeskAudioProcessor::readHostTempo() noexcept
 {
     auto* head = getPlayHead();

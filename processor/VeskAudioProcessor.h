@@ -19,6 +19,12 @@ public:
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+
+    /** Between blocks, on the thread that renders: the engine back to the silent state of a new instance
+        (VeskEngine::reset) and the output gain settled on its setting, so that the next block sounds as a
+        new instance with the same sound would. Offline renders that must not depend on what was rendered
+        before start with it. No allocation. */
+    void resetSoundState() noexcept;
     using juce::AudioProcessor::processBlock;
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;

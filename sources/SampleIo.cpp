@@ -125,6 +125,7 @@ namespace
     const char* const unreadableMessage = "The audio file could not be read.";
     const char* const channelsMessage = "Use audio with 1 to 8 channels.";
     const char* const bitsMessage = "Use 8, 16, 24 or 32-bit audio.";
+    const char* const incompleteMessage = "The audio file could not be read completely.";
 
     // The framework's WAV and AIFF readers allocate and parse the metadata chunks they know by their
     // declared sizes: a few bytes claiming gigabytes make them allocate that much, loop for minutes over
@@ -252,6 +253,9 @@ namespace
             {
                 if (isRf64 && rf64DataLength > 0)
                     length = rf64DataLength;
+                // A cut-off file: the reader would fill the missing audio with silence and call it read.
+                if (body + length > total)
+                    refusal = incompleteMessage;
             }
             else if (std::memcmp (id, isAiff ? "COMM" : "fmt ", 4) == 0)
             {
@@ -337,7 +341,7 @@ namespace
         data->buffer.setSize (channels, frames);
         data->buffer.clear();
         if (!reader->read (data->buffer.getArrayOfWritePointers(), channels, 0, frames))
-            return refuse ("The audio file could not be read completely.");
+            return refuse (incompleteMessage);
 
         bool nonFinite = false;
         float peak = 0.0f;
@@ -577,6 +581,23 @@ namespace sampleio
             Result result;
             result.error = message;
             return result;
+        }
+
+        std::unique_ptr<juce::InputStream> openRegularFileStream (const juce::String& path, juce::String& refusal)
+        {
+            auto opened = openRegularFile (path);
+            if (opened.refusal != nullptr)
+                refusal = opened.refusal;
+            else if (opened.stream == nullptr)
+                refusal = "The file could not be opened.";
+            return std::move (opened.stream);
+        }
+
+        const char* refusalForChunks (juce::InputStream& stream, int kind)
+        {
+            if (kind != wav && kind != aiff)
+                return nullptr;
+            return checkChunks (stream, kind);
         }
     } // namespace detail
 } // namespace sampleio

@@ -78,6 +78,14 @@ namespace sampleio
         int metadataInt (const juce::StringPairArray& metadata, const juce::String& key, int fallback);
 
         Result refuse (const juce::String& message);
+
+        /** Opens a regular file of at most 512 MiB for reading, without blocking on a pipe or a device and
+            checked through the descriptor it is read from; null, with the refusal sentence, otherwise. */
+        std::unique_ptr<juce::InputStream> openRegularFileStream (const juce::String& path, juce::String& refusal);
+
+        /** Checks the chunks of a WAV or AIFF stream (`kind` from `sniff`) before a framework reader parses
+            them; the refusal sentence, or null when the stream may go to the reader. Leaves the position. */
+        const char* refusalForChunks (juce::InputStream& stream, int kind);
     } // namespace detail
 } // namespace sampleio
 } // namespace vesk

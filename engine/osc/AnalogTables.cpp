@@ -33,4 +33,15 @@ void AnalogTables::build()
         frame[(size_t) i] = (float) std::sin (twoPi * i / n);
     sine = Wavetable::fromFrames (frame.data(), 1, "Sine", false);
 }
+
+const AnalogTables& AnalogTables::shared()
+{
+    static const auto tables = []
+    {
+        AnalogTables built;
+        built.build();
+        return built;
+    }();
+    return tables;
+}
 } // namespace vesk

@@ -12,5 +12,9 @@ struct AnalogTables
     /** Builds the tables once; later calls keep them. Message thread (engine prepare). */
     void build();
     bool isBuilt() const noexcept { return saw.frameCount > 0; }
+
+    /** The process's one built set, made on the first call (thread-safe, a few tens of milliseconds) and
+        never changed afterwards, so every engine and thread reads it without locks. Its saw is the Init Saw. */
+    static const AnalogTables& shared();
 };
 } // namespace vesk

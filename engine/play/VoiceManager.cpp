@@ -31,6 +31,33 @@ void VoiceManager::reset() noexcept
     hasLastNote = false;
 }
 
+void VoiceManager::resetAll() noexcept
+{
+    reset();
+    for (auto& voice : voices)
+        voice.reset();
+    heldKeys = {};
+    pitchWheel = modWheel = aftertouch = 0.0f;
+    rpnMsb = rpnLsb = -1;
+    mpeDetected = false;
+    noteCounter = 0;
+    releasePitch = {};
+    oldPitch = {};
+    oldVoice = {};
+    oldUsed = {};
+    newNote = {};
+    newChannel = {};
+    newVelocity = {};
+    matchOld = {};
+    glideFrom = {};
+    gatherGlobals = {};
+    lateNote = {};
+    lateFrom = {};
+    gatherLastNote = 60.0;
+    gatherHasLastNote = false;
+    chordGlideTime = 0.0;
+}
+
 void VoiceManager::resetGlide (Voice& voice, double start) noexcept
 {
     voice.chordGlided = false;

@@ -104,6 +104,11 @@ public:
         pressure, registered-parameter state, MPE detection, note counter and seed stay. */
     void reset() noexcept;
 
+    /** Everything reset leaves as well: every voice as newly prepared, the wheels and pressure, the
+        registered-parameter state, MPE detection, the note counter and the chord-glide memory. The manager
+        then plays as in a new instrument. No allocation. */
+    void resetAll() noexcept;
+
     /** The voice for a new note under the polyphony limit, stealing one when needed. */
     Voice& allocate (const Globals& globals) noexcept;
 

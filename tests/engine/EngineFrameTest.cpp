@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <thread>
+#include <vector>
+
 namespace
 {
 struct BoundEngine
@@ -172,6 +176,33 @@ TEST (EngineFrame, PreparesOnceAndKeepsItsTablesAcrossPrepares)
     EXPECT_EQ (e.engine.analogTables.triangle.name, "Tri");
     EXPECT_EQ (e.engine.fx.getMaximumBlockSize(), 128);
     EXPECT_EQ (e.engine.samplePosition, 0u);
+}
+
+TEST (EngineFrame, EnginesBuiltOnSeveralThreadsShareOneSetOfTables)
+{
+    // Engines made at the same time on different threads read one set, built once; the default table of an
+    // oscillator is the analog model's saw, the Init Saw.
+    std::array<const vesk::AnalogTables*, 4> seen {};
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < seen.size(); ++t)
+        threads.emplace_back (
+            [&seen, t]
+            {
+                vesk::VeskEngine engine;
+                seen[t] = &engine.analogTables;
+            });
+    for (auto& thread : threads)
+        thread.join();
+    for (const auto* tables : seen)
+        EXPECT_EQ (tables, &vesk::AnalogTables::shared());
+
+    vesk::VeskEngine engine;
+    EXPECT_EQ (&engine.initSaw, &vesk::AnalogTables::shared().saw);
+    const auto reference = vesk::Wavetable::createInitSaw();
+    ASSERT_EQ (engine.initSaw.levels.size(), reference.levels.size());
+    for (size_t level = 0; level < reference.levels.size(); ++level)
+        EXPECT_EQ (engine.initSaw.levels[level], reference.levels[level]);
+    EXPECT_EQ (engine.initSaw.name, "Init Saw");
 }
 
 TEST (EngineFrame, AnalogTriangleFollowsItsSeries)

@@ -168,12 +168,13 @@ TEST (SoundList, FeaturedFromTheCatalogueOrElseFromTheAdditions)
     for (auto& item : itemsOf (pack))
         items.push_back (item);
     const auto& additions = FactoryBank::additions();
-    ASSERT_LT (additions.size(), 16u);
+    ASSERT_GT (additions.size(), 16u);
 
+    // Without a featured list the first 16 additions are featured, in bank order.
     Library fromAdditions;
     fromAdditions.rebuild (catalogOf ("{}"), items);
     for (size_t i = 0; i < additions.size(); ++i)
-        EXPECT_EQ (soundNamed (fromAdditions, additions[i].name, Sound::factoryKind).featured, (int) i);
+        EXPECT_EQ (soundNamed (fromAdditions, additions[i].name, Sound::factoryKind).featured, i < 16 ? (int) i : -1);
     EXPECT_EQ (soundNamed (fromAdditions, "Star", Sound::packKind).featured, -1);
 
     const auto firstMain = FactoryBank::entries()[0].name;

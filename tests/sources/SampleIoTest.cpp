@@ -269,6 +269,7 @@ TEST (SampleIo, RefusesMetadataChunksThatClaimMoreThanTheFileOrOneMebibyte)
     instrument.set ("HighNote", "127");
     const auto aiff = vesk::test::aiffBytes (audio, 48000.0, 16, instrument);
     const auto limits = "The audio file exceeded safe resource limits.";
+    const auto incomplete = "The audio file could not be read completely.";
     struct Case
     {
         const char* name;
@@ -284,7 +285,9 @@ TEST (SampleIo, RefusesMetadataChunksThatClaimMoreThanTheFileOrOneMebibyte)
         { "metadata chunk above 1 MiB", withExtraChunk (wav, "iXML", (1 << 20) + 1), limits },
         { "unknown chunk above 1 MiB", withExtraChunk (wav, "PAD ", (1 << 20) + 1), "" },
         { "instrument chunk past the end", withChunkSize (aiff, "INST", 0xfffffff0, true), limits },
-        { "sound data past the end", withChunkSize (aiff, "SSND", 0x7fffffff, true), "" },
+        // A cut-off file is refused rather than played with silence where its audio is missing.
+        { "sound data past the end", withChunkSize (aiff, "SSND", 0x7fffffff, true), incomplete },
+        { "sample data past the end", withChunkSize (wav, "data", 0x00010000, false), incomplete },
     };
     for (const auto& c : cases)
     {

@@ -22,6 +22,8 @@ TEST (SnapshotOptions, RefusesWhatItCannotUse)
         { { "--state", "a", "--preset", "b", "--out", "a.png" }, "--state and --preset cannot be used together" },
         { { "--frobnicate", "--out", "a.png" }, "unknown option --frobnicate" },
         { { "--out" }, "--out needs a value" },
+        { { "--view", "9", "--out", "a.png" }, "--view takes a view number from 0 to 8" },
+        { { "--view", "-1", "--out", "a.png" }, "--view takes a view number from 0 to 8" },
     };
     for (const auto& [arguments, error] : cases)
     {
@@ -30,11 +32,14 @@ TEST (SnapshotOptions, RefusesWhatItCannotUse)
         ASSERT_FALSE (parsed.options.has_value());
         EXPECT_TRUE (parsed.error.startsWith (error)) << parsed.error;
     }
-    const auto parsed = vesk::snapshot::parseOptions (
-        { "--page", "effects", "--library", "--width", "1600", "--scale", "2", "--notes", "60,64", "--out", "x.png" });
+    const auto parsed =
+        vesk::snapshot::parseOptions ({ "--page", "effects", "--view", "6", "--library", "--anneal", "t.wav", "--width",
+                                        "1600", "--scale", "2", "--notes", "60,64", "--out", "x.png" });
     ASSERT_TRUE (parsed.options.has_value());
     EXPECT_EQ (parsed.options->page, 5);
+    EXPECT_EQ (parsed.options->view, 6);
     EXPECT_TRUE (parsed.options->library);
+    EXPECT_EQ (parsed.options->annealTarget, "t.wav");
     EXPECT_EQ (parsed.options->width, 1600);
     EXPECT_EQ (parsed.options->scale, 2.0f);
     EXPECT_EQ (parsed.options->notes, (std::vector<int> { 60, 64 }));

@@ -23,7 +23,7 @@ int main (int argc, char** argv)
     const auto generated = vesk::presetgen::generate (cwd.getChildFile (folders[0]));
     for (const auto& problem : generated.problems)
         std::cerr << problem << "\n";
-    if (!generated.problems.isEmpty())
+    if (! generated.problems.isEmpty())
         return 1;
 
     const auto output = cwd.getChildFile (folders[1]);
@@ -38,7 +38,7 @@ int main (int argc, char** argv)
         ++differing;
         if (isCheck)
             std::cerr << file.getFullPathName() << " differs from its sources\n";
-        else if (!file.replaceWithText (*text, false, false, "\n"))
+        else if (! file.replaceWithText (*text, false, false, "\n"))
         {
             std::cerr << "cannot write " << file.getFullPathName() << "\n";
             return 1;

@@ -12,10 +12,11 @@ struct Generated
     juce::String factoryBank;      // resources/factory-bank.xml
     juce::String factoryAdditions; // resources/factory-additions.xml
     juce::String catalog;          // resources/catalog.json
-    juce::StringArray problems;    // empty when the sources follow every rule
+    juce::StringArray problems;    // empty when the sources read cleanly and the files follow every rule
 };
 
-/** Reads `sources` (resources/src: two bank folders and catalog.txt) and makes the three files. */
+/** Reads `sources` (resources/src: two bank folders of family files and catalog.txt), makes the three files
+    and checks them with `conformanceProblems`. */
 Generated generate (const juce::File& sources);
 
 /** What a preset element's children name that the instrument does not know: parameter ids and values outside

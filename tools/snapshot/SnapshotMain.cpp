@@ -6,16 +6,20 @@
 #include "processor/VeskAudioProcessor.h"
 #include "tools/snapshot/SnapshotOptions.h"
 #include "ui/art/Store.h"
+#include "ui/controls/WordTabs.h"
 #include "ui/editor/Type.h"
 #include "ui/editor/VeskAudioProcessorEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <X11/Xlib.h>
+// X names an event type KeyPress; the framework's key class goes by the same name.
+#undef KeyPress
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <thread>
 
@@ -74,6 +78,29 @@ bool prepareDisplay()
     return true;
 }
 
+// Steps the current page's view words (or its effect words) to the view, as the arrow keys do; a page without
+// words keeps its one view.
+void chooseView (juce::Component& editor, int view)
+{
+    std::function<juce::Component*(juce::Component&)> findWords = [&findWords] (juce::Component& c) -> juce::Component*
+    {
+        for (auto* child : c.getChildren())
+        {
+            if (! child->isVisible())
+                continue;
+            if (dynamic_cast<vesk::ui::obj::WordTabs*> (child) != nullptr ||
+                dynamic_cast<vesk::ui::obj::EffectWords*> (child) != nullptr)
+                return child;
+            if (auto* found = findWords (*child))
+                return found;
+        }
+        return nullptr;
+    };
+    if (auto* words = findWords (editor))
+        for (int i = 0; i < view; ++i)
+            words->keyPressed (juce::KeyPress (juce::KeyPress::rightKey));
+}
+
 // Renders blocks at about the speed of real time, so the editor sees voices and levels as a host would make them.
 class AudioRunner
 {
@@ -114,9 +141,10 @@ private:
 class Shot : private juce::Timer
 {
 public:
-    Shot (juce::Component& windowToShoot, const Options& optionsToUse)
+    Shot (juce::Component& windowToShoot, const Options& optionsToUse, std::function<bool()> stillBusy)
         : window (windowToShoot)
         , options (optionsToUse)
+        , busy (std::move (stillBusy))
     {
         startTimer (900);
     }
@@ -127,6 +155,12 @@ public:
 private:
     void timerCallback() override
     {
+        // Something still on its way (a sound-matching search) is waited for, a few minutes at most.
+        if (busy != nullptr && busy() && ++waits < 1200)
+        {
+            startTimer (250);
+            return;
+        }
         stopTimer();
         const auto picture = window.createComponentSnapshot (window.getLocalBounds(), true, options.scale);
         const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (options.outFile);
@@ -146,6 +180,8 @@ private:
 
     juce::Component& window;
     const Options& options;
+    std::function<bool()> busy;
+    int waits = 0;
 };
 } // namespace
 
@@ -203,8 +239,24 @@ int main (int argc, char* argv[])
             return refuse ("the instrument made no editor");
         editor->setSize (options.width, juce::roundToInt (options.width * 860.0 / 1280.0));
         editor->setPage (options.page);
+        if (options.view > 0)
+            chooseView (*editor, options.view);
         if (options.library)
             editor->openBrowser();
+        std::function<bool()> busy;
+        if (options.annealTarget.isNotEmpty())
+        {
+            const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (options.annealTarget);
+            if (! file.existsAsFile())
+                return refuse ("no target file " + options.annealTarget);
+            editor->openAnneal();
+            auto& panel = editor->annealPanel;
+            panel.loadTarget (file);
+            if (panel.isStatusError())
+                return refuse ("cannot use the target file " + options.annealTarget + ": " + panel.statusText());
+            panel.startSearch();
+            busy = [&panel] { return panel.isSearching(); };
+        }
 
         AudioRunner audio (*processor);
         for (const auto note : options.notes)
@@ -212,7 +264,7 @@ int main (int argc, char* argv[])
 
         editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         editor->setVisible (true);
-        Shot shot (*editor, options);
+        Shot shot (*editor, options, busy);
         juce::MessageManager::getInstance()->runDispatchLoop();
         status = shot.status;
         if (shot.error.isNotEmpty())

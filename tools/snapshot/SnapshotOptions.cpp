@@ -18,8 +18,8 @@ std::optional<int> wholeNumber (const juce::String& text)
 
 juce::String usage()
 {
-    return "usage: vesk-snapshot [--state FILE | --preset NAME] [--page NAME] [--library] [--width W] [--scale S]\n"
-           "                     [--no-art] [--notes N,N,...] --out FILE.png";
+    return "usage: vesk-snapshot [--state FILE | --preset NAME] [--page NAME] [--view N] [--library] [--anneal FILE]\n"
+           "                     [--width W] [--scale S] [--no-art] [--notes N,N,...] --out FILE.png";
 }
 
 ParseResult parseOptions (const juce::StringArray& arguments)
@@ -30,7 +30,8 @@ ParseResult parseOptions (const juce::StringArray& arguments)
     {
         const auto& option = arguments[i];
         const auto takesValue = option == "--state" || option == "--preset" || option == "--page" ||
-                                option == "--width" || option == "--scale" || option == "--notes" || option == "--out";
+                                option == "--view" || option == "--anneal" || option == "--width" ||
+                                option == "--scale" || option == "--notes" || option == "--out";
         if (takesValue && i + 1 >= arguments.size())
             return refuse (option + " needs a value");
         const auto value = takesValue ? arguments[++i] : juce::String();
@@ -51,8 +52,17 @@ ParseResult parseOptions (const juce::StringArray& arguments)
                                "Output, Motion)");
             options.page = found;
         }
+        else if (option == "--view")
+        {
+            const auto view = wholeNumber (value);
+            if (! view || *view > 8)
+                return refuse ("--view takes a view number from 0 to 8, got " + value);
+            options.view = *view;
+        }
         else if (option == "--library")
             options.library = true;
+        else if (option == "--anneal")
+            options.annealTarget = value;
         else if (option == "--width")
         {
             const auto width = wholeNumber (value);

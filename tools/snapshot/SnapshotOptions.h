@@ -17,7 +17,9 @@ struct Options
     juce::String stateFile;
     juce::String presetName;
     int page = 0; // 0..7 in the editor's page order
+    int view = 0; // the page's view (or effect panel), chosen with its words; 0..8
     bool library = false;
+    juce::String annealTarget; // a target file: the sound-matching panel is shown with its search's results
     int width = 1280;
     float scale = 1.0f;
     bool noArt = false;

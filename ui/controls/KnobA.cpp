@@ -306,6 +306,17 @@ void KnobA::setDimmed (bool on)
     repaint();
 }
 
+void KnobA::setHeatGlow (float level)
+{
+    level = juce::jlimit (0.0f, 1.0f, level);
+    if (std::abs (heatGlow - level) < 1.0e-6f)
+        return;
+    heatGlow = level;
+    const auto area = artRect.getIntersection (getLocalBounds());
+    if (! area.isEmpty())
+        repaint (area);
+}
+
 void KnobA::setWarm (bool on)
 {
     if (warm == on)

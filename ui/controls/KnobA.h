@@ -116,6 +116,9 @@ public:
     void setSectionOn (bool);
     void setDimmed (bool);
     void setWarm (bool);
+    // A glow level 0..1 the owner lights the ring with on top of the pointer and warm states; repaints the
+    // knob's art only when it changes.
+    void setHeatGlow (float level);
     void setLabel (const juce::String&);
 
     // The design-pixel box of a mark text at a normalised position 0..1.
@@ -138,6 +141,7 @@ public:
     bool dimmed = false;
     bool closing = false;
     bool warm = false;
+    float heatGlow = 0.0f;
     juce::Image cacheImage;
     juce::String cacheKey;
     float cachePixelScale = 0.0f;

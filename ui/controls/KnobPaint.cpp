@@ -80,7 +80,7 @@ void KnobA::paint (juce::Graphics& g)
     if (dimmed || (spec.isOff && slider != nullptr && spec.isOff ((float) slider->getValue())))
         ringLevel = 0.0f;
     else if (sectionOn)
-        ringLevel = pressed ? 1.0f : hover ? 0.85f : warm ? 0.7f : 0.25f;
+        ringLevel = std::max (pressed ? 1.0f : hover ? 0.85f : warm ? 0.7f : 0.25f, heatGlow);
 
     float lensLevel = 0.0f;
     if (lit)

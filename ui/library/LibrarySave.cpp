@@ -1,11 +1,9 @@
 // The library's save row and its four macro knobs.
 #include "presets/PresetStore.h"
 #include "processor/VeskAudioProcessor.h"
-#include "ui/controls/ParseLoose.h"
+#include "ui/editor/PerformanceText.h"
 #include "ui/editor/Theme.h"
 #include "ui/library/LibraryView.h"
-
-#include <limits>
 
 namespace vesk::ui::library
 {
@@ -67,14 +65,9 @@ obj::KnobA::Spec LibraryView::macroSpec (int macro)
     spec.lensGain = 0.7f;
     // The percentage only means something while the macro drives a route.
     juce::Component::SafePointer<LibraryView> self (this);
-    spec.format = [self, macro] (float value) -> format::Shown
-    {
-        if (self == nullptr || ! self->macroRow.routeTo (macro).isValid())
-            return { "Not assigned", {} };
-        return format::pct (value);
-    };
-    spec.parse = [] (const juce::String& typed)
-    { return obj::fmt::parseLoose (typed, 0.0f, 1.0f, true, std::numeric_limits<float>::quiet_NaN()); };
+    spec.format = [self, macro] (float value)
+    { return performance::macroText (value, self != nullptr && self->macroRow.routeTo (macro).isValid()); };
+    spec.parse = performance::parseMacro;
     return spec;
 }
 

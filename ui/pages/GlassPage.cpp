@@ -2,11 +2,9 @@
 #include "ui/pages/GlassPage.h"
 
 #include "processor/VeskAudioProcessor.h"
-#include "ui/controls/ParseLoose.h"
+#include "ui/editor/PerformanceText.h"
 #include "ui/frame/MacroRow.h"
 #include "ui/pages/PageLocal.h"
-
-#include <limits>
 
 namespace vesk::ui::glass
 {
@@ -52,14 +50,9 @@ obj::KnobA::Spec GlassPage::macroSpec (int macro)
     spec.lensGain = 0.7f;
     // The percentage only means something while the macro drives a route; the parameter keeps its value either way.
     juce::Component::SafePointer<GlassPage> self (this);
-    spec.format = [self, macro] (float value) -> format::Shown
-    {
-        if (self == nullptr || ! self->macroRow.routeTo (macro).isValid())
-            return { "Not assigned", {} };
-        return format::pct (value);
-    };
-    spec.parse = [] (const juce::String& typed)
-    { return obj::fmt::parseLoose (typed, 0.0f, 1.0f, true, std::numeric_limits<float>::quiet_NaN()); };
+    spec.format = [self, macro] (float value)
+    { return performance::macroText (value, self != nullptr && self->macroRow.routeTo (macro).isValid()); };
+    spec.parse = performance::parseMacro;
     return spec;
 }
 

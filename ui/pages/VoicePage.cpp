@@ -4,6 +4,7 @@
 #include "processor/VeskAudioProcessor.h"
 #include "ui/controls/ParseLoose.h"
 #include "ui/editor/Type.h"
+#include "ui/pages/KnobFrames.h"
 #include "ui/pages/PageLocal.h"
 
 #include <cmath>
@@ -69,14 +70,7 @@ obj::KnobA::Spec VoicePage::hero (const juce::String& paramId, const juce::Strin
     spec.paramId = paramId;
     spec.label = label;
     spec.tooltip = tooltip;
-    spec.size = obj::KnobA::Size::hero;
-    spec.knobRect = { 672, 200, 144, 144 };
-    spec.dialRect = { 688, 216, 112, 112 };
-    spec.valueRect = { 648, 352, 192, 32 };
-    spec.labelRect = { 648, 386, 192, 14 };
-    spec.bigValue = true;
-    spec.dragPixels = 300.0f;
-    spec.markRadius = 86.0f;
+    placeHero (spec);
     return spec;
 }
 
@@ -88,11 +82,7 @@ obj::KnobA::Spec VoicePage::secondary (const juce::String& paramId, const juce::
     spec.label = label;
     spec.tooltip = tooltip;
     spec.size = obj::KnobA::Size::secondary;
-    spec.knobRect = { cx - 36, top, 72, 72 };
-    spec.dialRect = { cx - 28, top + 8, 56, 56 };
-    spec.valueRect = { cx - 48, top + 74, 96, 16 };
-    spec.labelRect = { cx - 48, top + 92, 96, 14 };
-    spec.dragPixels = 200.0f;
+    placeSecondary (spec, cx, top);
     spec.format = [] (float value) { return format::pct (value); };
     spec.parse = looseParser (0.0f, 1.0f, true);
     return spec;

@@ -1,0 +1,370 @@
+// vesk-match-quality: how well the sound matching finds sounds the instrument itself made.
+//
+// Targets: 20 seeded random genomes and the three hand seeds, each rendered as the search renders a candidate and
+// written as a 48 kHz WAV file, then loaded the way the panel loads a file. For each target: the genetic search
+// (the panel's seed) and a pure random search with the same number of renders; the match of each; the wall time of
+// the search. Then: two searches of the same target and seed give the same genes bit for bit (one rendering on
+// several private processors at once, the other on one), the best candidate, applied to a new instance as the
+// panel's APPLY does, scores the match the search reported, and vesk-match's whole run on a target writes a
+// preset and a render that score it too.
+//
+// Exit status 0 when the search beats random search on the median, every repeated search agrees, every applied
+// candidate scores its reported match and the tool's run checks out; 1 otherwise.
+#include "anneal/AnnealEngine.h"
+#include "anneal/ApplyCandidate.h"
+#include "anneal/TargetAudio.h"
+#include "presets/PresetStore.h"
+#include "processor/VeskAudioProcessor.h"
+#include "sources/SeedHash.h"
+#include "tools/match/MatchTool.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+namespace
+{
+using vesk::anneal::AnnealEngine;
+using vesk::anneal::Genome;
+
+constexpr int randomTargets = 20;
+constexpr std::uint64_t firstTargetSeed = 1000;
+constexpr std::uint64_t randomSearchStream = 0x52414E44; // the random search's seeds, apart from the targets'
+constexpr int repeatedTargets = 2;
+
+struct Target
+{
+    juce::String name;
+    Genome genome;
+    juce::File file;
+    vesk::analysis::Features features;
+    AnnealEngine::Result searched, repeated, random;
+    bool wasRepeated = false;
+    double searchSeconds = 0.0;
+    float appliedMatch = 0.0f;
+};
+
+std::vector<Target> makeTargets()
+{
+    std::vector<Target> targets;
+    vesk::anneal::SearchRandom unused (1);
+    const auto seeds = vesk::anneal::initialPopulation (unused);
+    for (int s = 0; s < 3; ++s)
+    {
+        targets.emplace_back();
+        targets.back().name = "hand seed " + juce::String (s + 1);
+        targets.back().genome = seeds[(size_t) s];
+    }
+    for (int t = 0; t < randomTargets; ++t)
+    {
+        vesk::anneal::SearchRandom random (firstTargetSeed + (std::uint64_t) t);
+        Genome genome;
+        for (size_t g = 0; g < vesk::anneal::geneIds().size(); ++g)
+            genome.genes.push_back (random.uniform());
+        targets.emplace_back();
+        targets.back().name = "random " + juce::String (firstTargetSeed + (std::uint64_t) t);
+        targets.back().genome = genome;
+    }
+    return targets;
+}
+
+bool writeTarget (Target& target, const juce::File& folder, int index)
+{
+    AnnealEngine renderer;
+    auto processor = AnnealEngine::makePrivateProcessor();
+    AnnealEngine::apply (*processor, target.genome);
+    std::vector<float> mono;
+    renderer.renderAndAnalyze (*processor, mono);
+
+    target.file = folder.getChildFile ("target-" + juce::String (index).paddedLeft ('0', 2) + ".wav");
+    target.file.deleteFile();
+    juce::AudioBuffer<float> audio (1, (int) mono.size());
+    audio.copyFrom (0, 0, mono.data(), (int) mono.size());
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (
+        new juce::FileOutputStream (target.file), vesk::anneal::TestNote::sampleRate, 1, 32, {}, 0));
+    return writer != nullptr && writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+}
+
+// Random search: as many uniform genomes as the genetic search renders, each rendered and scored the same way.
+class RandomSearch : public juce::Thread
+{
+public:
+    RandomSearch (const vesk::analysis::Features& targetFeatures, std::uint64_t seed)
+        : juce::Thread ("Random search")
+        , target (targetFeatures)
+        , random (seed)
+        , processor (AnnealEngine::makePrivateProcessor())
+    {
+    }
+    ~RandomSearch() override { stopThread (-1); }
+
+    void run() override
+    {
+        AnnealEngine renderer;
+        std::vector<float> scratch;
+        for (int r = 0; r < vesk::anneal::totalRenders && ! threadShouldExit(); ++r)
+        {
+            Genome genome;
+            for (size_t g = 0; g < vesk::anneal::geneIds().size(); ++g)
+                genome.genes.push_back (random.uniform());
+            AnnealEngine::apply (*processor, genome);
+            genome.cost = vesk::anneal::featureCost (target, renderer.renderAndAnalyze (*processor, scratch));
+            if (genome.cost < best.cost)
+                best = { genome.genes, genome.cost, vesk::anneal::matchForCost (genome.cost) };
+        }
+    }
+
+    vesk::analysis::Features target;
+    vesk::anneal::SearchRandom random;
+    std::unique_ptr<VeskAudioProcessor> processor;
+    AnnealEngine::Result best;
+};
+
+// One search of a target on its own thread; several run at once.
+struct Job
+{
+    enum Kind
+    {
+        search,
+        repeat,
+        random
+    };
+    Job (Target* of, Kind what, int processors)
+        : target (of)
+        , kind (what)
+        , instances (processors)
+    {
+    }
+
+    Target* target;
+    Kind kind;
+    int instances;
+    std::unique_ptr<AnnealEngine> engine;
+    std::unique_ptr<RandomSearch> randomSearch;
+    std::chrono::steady_clock::time_point started;
+
+    void start()
+    {
+        started = std::chrono::steady_clock::now();
+        if (kind == random)
+        {
+            const auto seed =
+                vesk::hashSeed (randomSearchStream, (std::uint64_t) std::abs (target->name.hashCode()), 0);
+            randomSearch = std::make_unique<RandomSearch> (target->features, seed);
+            randomSearch->startThread();
+            return;
+        }
+        engine = std::make_unique<AnnealEngine>();
+        // The repeat renders on one processor: it must equal the search that shared the work among several.
+        engine->instanceCount = kind == repeat ? 1 : instances;
+        engine->start (target->features, vesk::match::panelSeed);
+    }
+
+    bool isRunning() const { return kind == random ? randomSearch->isThreadRunning() : engine->isThreadRunning(); }
+
+    void collect()
+    {
+        const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
+        if (kind == random)
+        {
+            target->random = randomSearch->best;
+            return;
+        }
+        const auto results = engine->copyResults();
+        auto& into = kind == search ? target->searched : target->repeated;
+        if (! results.empty())
+            into = results.front();
+        if (kind == search)
+            target->searchSeconds = seconds;
+        else
+            target->wasRepeated = true;
+    }
+};
+
+// vesk-match on the first target, as a user runs it: its last line, its preset and its render.
+bool toolRunChecksOut (const Target& target, const juce::File& folder)
+{
+    const auto preset = folder.getChildFile ("match.veskpreset");
+    const auto render = folder.getChildFile ("match.wav");
+    preset.deleteFile();
+    render.deleteFile();
+    vesk::match::Options options;
+    options.targetFile = target.file.getFullPathName();
+    options.saveFile = preset.getFullPathName();
+    options.outFile = render.getFullPathName();
+    std::ostringstream out, err;
+    const auto status = vesk::match::runTool (options, out, err);
+    const auto lastLine = juce::StringArray::fromLines (juce::String (out.str()).trimEnd()).joinIntoString ("|");
+    char expected[64];
+    std::snprintf (expected, sizeof (expected), "match %.3f after 40 generations in ", (double) target.searched.match);
+    bool good = status == vesk::match::exitDone && lastLine.startsWith (expected);
+
+    // The preset, loaded as a user preset, plays the note as the search heard it; so does the written render.
+    auto instance = vesk::match::makeLiveInstance();
+    good = good && vesk::ui::PresetStore::load (*instance, preset).wasOk();
+    const auto played = vesk::match::playTestNote (*instance);
+    const auto written = vesk::anneal::loadTargetFile (render);
+    const auto scored = [&target] (const juce::AudioBuffer<float>& audio)
+    {
+        const auto features = vesk::anneal::targetFeatures (audio, vesk::anneal::TestNote::sampleRate);
+        return vesk::anneal::matchForCost (vesk::anneal::featureCost (target.features, features));
+    };
+    good = good && written.isLoaded() && written.audio.getNumSamples() == vesk::anneal::TestNote::length &&
+           scored (played) == target.searched.match && scored (written.audio) == target.searched.match;
+    std::printf ("vesk-match on %s: \"%s\", exit %d, preset and render %s\n", target.file.getFileName().toRawUTF8(),
+                 lastLine.toRawUTF8(), status, good ? "score the match" : "DO NOT score the match");
+    return good;
+}
+
+float median (std::vector<float> values)
+{
+    std::sort (values.begin(), values.end());
+    const auto n = values.size();
+    return n % 2 == 1 ? values[n / 2] : 0.5f * (values[n / 2 - 1] + values[n / 2]);
+}
+
+int run (const juce::File& folder, int parallel, int instances)
+{
+    auto targets = makeTargets();
+    for (size_t i = 0; i < targets.size(); ++i)
+    {
+        if (! writeTarget (targets[i], folder, (int) i))
+        {
+            std::cerr << "vesk-match-quality: cannot write " << targets[i].file.getFullPathName() << std::endl;
+            return 2;
+        }
+        // Through the panel's own loading and analysis.
+        const auto loaded = vesk::anneal::loadTargetFile (targets[i].file);
+        if (! loaded.isLoaded())
+        {
+            std::cerr << "vesk-match-quality: " << targets[i].file.getFullPathName() << ": " << loaded.error
+                      << std::endl;
+            return 2;
+        }
+        targets[i].features = vesk::anneal::targetFeatures (loaded.audio, loaded.sampleRate);
+    }
+
+    std::deque<Job> waiting;
+    for (auto& target : targets)
+    {
+        waiting.emplace_back (&target, Job::search, instances);
+        waiting.emplace_back (&target, Job::random, 1);
+    }
+    for (int t = 0; t < repeatedTargets; ++t)
+        waiting.emplace_back (&targets[(size_t) t * 7], Job::repeat, 1);
+
+    // Engines and their processors are made and deleted on this thread, the one with the message machinery.
+    std::vector<std::unique_ptr<Job>> running;
+    const auto started = std::chrono::steady_clock::now();
+    int finished = 0;
+    const auto total = (int) waiting.size();
+    while (! waiting.empty() || ! running.empty())
+    {
+        while ((int) running.size() < parallel && ! waiting.empty())
+        {
+            running.push_back (std::make_unique<Job> (std::move (waiting.front())));
+            waiting.pop_front();
+            running.back()->start();
+        }
+        juce::Thread::sleep (50);
+        for (auto it = running.begin(); it != running.end();)
+        {
+            if ((*it)->isRunning())
+            {
+                ++it;
+                continue;
+            }
+            (*it)->collect();
+            it = running.erase (it);
+            std::cerr << "vesk-match-quality: " << ++finished << " of " << total << " searches done" << std::endl;
+        }
+    }
+    const auto allSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
+
+    // APPLY on a new instance, then the instance's own audio callback plays the test note.
+    for (auto& target : targets)
+    {
+        auto live = vesk::match::makeLiveInstance();
+        vesk::anneal::applyCandidate (*live, target.searched.genes);
+        const auto note = vesk::match::playTestNote (*live);
+        const auto features = vesk::anneal::targetFeatures (note, vesk::anneal::TestNote::sampleRate);
+        target.appliedMatch = vesk::anneal::matchForCost (vesk::anneal::featureCost (target.features, features));
+    }
+
+    std::vector<float> searched, random, seconds;
+    bool repeatsAgree = true, appliedAgree = true;
+    std::printf ("%-18s %8s %8s %9s %8s\n", "target", "search", "random", "applied", "seconds");
+    for (const auto& target : targets)
+    {
+        searched.push_back (target.searched.match);
+        random.push_back (target.random.match);
+        seconds.push_back ((float) target.searchSeconds);
+        if (target.wasRepeated &&
+            (target.repeated.genes != target.searched.genes || target.repeated.cost != target.searched.cost))
+            repeatsAgree = false;
+        if (target.appliedMatch != target.searched.match)
+            appliedAgree = false;
+        std::printf ("%-18s %8.3f %8.3f %9.3f %8.1f\n", target.name.toRawUTF8(), (double) target.searched.match,
+                     (double) target.random.match, (double) target.appliedMatch, target.searchSeconds);
+    }
+    const auto searchMedian = median (searched);
+    const auto randomMedian = median (random);
+    std::printf ("\nself-match over %d targets: median %.3f, worst %.3f (goal: median at least 0.85: %s)\n",
+                 (int) targets.size(), (double) searchMedian,
+                 (double) *std::min_element (searched.begin(), searched.end()),
+                 searchMedian >= 0.85f ? "met" : "not met");
+    std::printf ("random search with %d renders: median %.3f, worst %.3f; the search %s\n", vesk::anneal::totalRenders,
+                 (double) randomMedian, (double) *std::min_element (random.begin(), random.end()),
+                 searchMedian > randomMedian ? "wins" : "does not win");
+    std::printf ("wall time per search (%d at once, %d processors each): median %.1f s, longest %.1f s; all %d "
+                 "searches %.0f s\n",
+                 parallel, instances, (double) median (seconds),
+                 (double) *std::max_element (seconds.begin(), seconds.end()), total, allSeconds);
+    std::printf ("repeated searches give the same genes: %s\n", repeatsAgree ? "yes" : "NO");
+    std::printf ("applied candidates score the reported match: %s\n", appliedAgree ? "yes" : "NO");
+    const auto toolGood = toolRunChecksOut (targets.front(), folder);
+    return searchMedian > randomMedian && repeatsAgree && appliedAgree && toolGood ? 0 : 1;
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    juce::File folder;
+    int parallel = 3;
+    int instances = AnnealEngine::defaultInstanceCount();
+    for (int i = 1; i < argc; ++i)
+    {
+        const juce::String argument (argv[i]);
+        if (argument == "--folder" && i + 1 < argc)
+            folder = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[++i]));
+        else if (argument == "--parallel" && i + 1 < argc)
+            parallel = std::clamp (juce::String (argv[++i]).getIntValue(), 1, 16);
+        else if (argument == "--instances" && i + 1 < argc)
+            instances = std::clamp (juce::String (argv[++i]).getIntValue(), 1, 16);
+        else
+        {
+            std::cerr << "usage: vesk-match-quality [--folder DIR] [--parallel N] [--instances N]" << std::endl;
+            return 2;
+        }
+    }
+    juce::ScopedJuceInitialiser_GUI framework;
+    if (folder == juce::File())
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                     .getNonexistentChildFile ("vesk-match-quality", {});
+    if (! folder.createDirectory())
+    {
+        std::cerr << "vesk-match-quality: cannot create " << folder.getFullPathName() << std::endl;
+        return 2;
+    }
+    return run (folder, parallel, instances);
+}
