@@ -5,6 +5,7 @@
 #include "presets/PresetStore.h"
 
 #include <mutex>
+#include <string>
 #include <sys/stat.h>
 #include <unordered_map>
 
@@ -110,13 +111,15 @@ namespace
             }
             return;
         }
+        // Each featured key goes to the first factory or pack sound of that key; the keys are made once per
+        // sound rather than once per sound and featured key.
+        std::unordered_map<std::string, size_t> firstOfKey;
+        for (size_t i = 0; i < sounds.size(); ++i)
+            if (sounds[i].kind == Sound::factoryKind || sounds[i].kind == Sound::packKind)
+                firstOfKey.emplace (keyOfSound (sounds[i]).toStdString(), i);
         for (const auto& key : catalog.featured)
-            for (auto& sound : sounds)
-                if ((sound.kind == Sound::factoryKind || sound.kind == Sound::packKind) && keyOfSound (sound) == key)
-                {
-                    sound.featured = counter++;
-                    break;
-                }
+            if (const auto found = firstOfKey.find (key.toStdString()); found != firstOfKey.end())
+                sounds[found->second].featured = counter++;
     }
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "processor/StateXml.h"
 #include "processor/VeskAudioProcessor.h"
 
+#include <algorithm>
 #include <dirent.h>
 #include <filesystem>
 #include <set>
@@ -29,6 +30,34 @@ namespace
     bool isPresetFileName (const juce::String& fileName)
     {
         return fileName.endsWithIgnoreCase (PresetStore::fileExtension);
+    }
+
+    bool isAscii (const std::string& text) noexcept
+    {
+        return std::all_of (text.begin(), text.end(), [] (char c) { return (unsigned char) c < 0x80; });
+    }
+
+    // The framework's case mapping, done byte by byte when the text is plain ASCII (where it gives the same).
+    std::string upperKey (const juce::String& path)
+    {
+        auto text = path.toStdString();
+        if (!isAscii (text))
+            return path.toUpperCase().toStdString();
+        for (auto& c : text)
+            if (c >= 'a' && c <= 'z')
+                c = (char) (c - 'a' + 'A');
+        return text;
+    }
+
+    juce::String lowerName (const juce::String& name)
+    {
+        auto text = name.toStdString();
+        if (!isAscii (text))
+            return name.toLowerCase();
+        for (auto& c : text)
+            if (c >= 'A' && c <= 'Z')
+                c = (char) (c - 'A' + 'a');
+        return juce::String (text);
     }
 
     // Any entry at all, a dangling link included: the framework's exists() follows links.
@@ -114,6 +143,7 @@ juce::Array<juce::File> PresetStore::list()
     {
         std::string key; // the full path in upper case, which orders as a case-blind comparison does
         juce::File file;
+        juce::String name;
     };
     const auto byKey = [] (const Listed& a, const Listed& b) { return a.key < b.key; };
     std::vector<Listed> listed;
@@ -140,13 +170,15 @@ juce::Array<juce::File> PresetStore::list()
                     if (::stat (path.toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode))
                         continue;
                 }
-                inFolder.push_back ({ path.toUpperCase().toStdString(), juce::File (path) });
+                // The path is already whole and clean (a listed folder's full path and a plain name), so the
+                // framework need not parse it again.
+                inFolder.push_back ({ upperKey (path), juce::File::createFileWithoutCheckingPath (path), name });
             }
             ::closedir (stream);
         }
         std::sort (inFolder.begin(), inFolder.end(), byKey);
         for (auto& item : inFolder)
-            if (takenNames.insert (item.file.getFileName().toLowerCase()).second)
+            if (takenNames.insert (lowerName (item.name)).second)
                 listed.push_back (std::move (item));
     }
     std::sort (listed.begin(), listed.end(), byKey);

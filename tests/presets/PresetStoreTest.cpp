@@ -109,20 +109,27 @@ TEST (PresetFolders, ListHidesLaterNamesIgnoringCaseAndSortsByPath)
     const auto second = home.root.getChildFile ("second");
     home.setVariable ("HOME", second.getFullPathName().toRawUTF8());
     const auto secondPresets = second.getChildFile ("Library/Tolmar Audio/Vesk/Presets");
-    for (const char* name : { "Pad.veskpreset", "b.VESKPRESET", ".hidden.veskpreset", "notes.txt" })
-        TempHome::write (home.presets().getChildFile (name), "x");
+    for (const char* name :
+         { "Pad.veskpreset", "b.VESKPRESET", ".hidden.veskpreset", "notes.txt", "\xc3\x89te.veskpreset" })
+        TempHome::write (home.presets().getChildFile (juce::String::fromUTF8 (name)), "x");
     home.presets().getChildFile ("folder.veskpreset").createDirectory();
     TempHome::write (home.presets().getChildFile ("sub/deep.veskpreset"), "x");
-    for (const char* name : { "pad.veskpreset", "Zed.veskpreset" })
-        TempHome::write (secondPresets.getChildFile (name), "x");
+    // Accented names order by their bytes after the ASCII ones.
+    for (const char* name : { "pad.veskpreset", "Zed.veskpreset", "\xc3\x84rger.veskpreset" })
+        TempHome::write (secondPresets.getChildFile (juce::String::fromUTF8 (name)), "x");
 
     juce::StringArray listed;
     for (const auto& file : PresetStore::list())
         listed.add (file.getRelativePathFrom (home.root));
-    EXPECT_EQ (listed, juce::StringArray ("Library/Tolmar Audio/Vesk/Presets/.hidden.veskpreset",
-                                          "Library/Tolmar Audio/Vesk/Presets/b.VESKPRESET",
-                                          "Library/Tolmar Audio/Vesk/Presets/Pad.veskpreset",
-                                          "second/Library/Tolmar Audio/Vesk/Presets/Zed.veskpreset"));
+    EXPECT_EQ (listed,
+               juce::StringArray (
+                   "Library/Tolmar Audio/Vesk/Presets/.hidden.veskpreset",
+                   "Library/Tolmar Audio/Vesk/Presets/b.VESKPRESET", "Library/Tolmar Audio/Vesk/Presets/Pad.veskpreset",
+                   juce::String::fromUTF8 ("Library/Tolmar Audio/Vesk/Presets/\xc3\x89te.veskpreset"),
+                   "second/Library/Tolmar Audio/Vesk/Presets/Zed.veskpreset",
+                   juce::String::fromUTF8 ("second/Library/Tolmar Audio/Vesk/Presets/\xc3\x84rger.veskpreset")));
+    for (const auto& file : PresetStore::list())
+        EXPECT_EQ (file, juce::File (file.getFullPathName()));
 }
 
 TEST (PresetFolders, ListMakesTheWritableFolder)

@@ -61,8 +61,116 @@ namespace
 // Never in a sound's texts nor in anything typed into the search field.
 constexpr char fieldBreak = '\x01';
 
-std::string lowered (const juce::String& text) { return text.toLowerCase().toStdString(); }
+// The framework's lower-casing, done byte by byte when the text is plain ASCII (where it gives the same): the
+// index lower-cases six texts of every sound on each opening.
+std::string lowered (const juce::String& text)
+{
+    auto bytes = text.toStdString();
+    if (std::any_of (bytes.begin(), bytes.end(), [] (char c) { return (unsigned char) c >= 0x80; }))
+        return text.toLowerCase().toStdString();
+    for (auto& c : bytes)
+        if (c >= 'A' && c <= 'Z')
+            c = (char) (c - 'A' + 'a');
+    return bytes;
+}
 } // namespace
+
+NaturalKey::NaturalKey (const juce::String& name)
+{
+    chars.clear();
+    for (auto p = name.getCharPointer();;)
+    {
+        Char ch;
+        ch.c = p.getAndAdvance();
+        ch.upper = juce::CharacterFunctions::toUpperCase (ch.c);
+        ch.space = juce::CharacterFunctions::isWhitespace (ch.c);
+        ch.asciiDigit = ch.c >= '0' && ch.c <= '9';
+        ch.digit = juce::CharacterFunctions::isDigit (ch.c);
+        ch.upperAlnum = juce::CharacterFunctions::isLetterOrDigit (ch.upper);
+        chars.push_back (ch);
+        if (ch.c == 0)
+            break;
+    }
+}
+
+// The framework's natural comparison, rule for rule (its digit runs compared from the left when one starts
+// with 0, else by length then value; whitespace runs; case folded only where characters differ), so that the
+// A-Z order stays exactly what it was.
+int NaturalKey::compare (const NaturalKey& a, const NaturalKey& b) noexcept
+{
+    const Char* s1 = a.chars.data();
+    const Char* s2 = b.chars.data();
+    for (bool firstLoop = true;; firstLoop = false)
+    {
+        if (! firstLoop && (s1->space != s2->space))
+        {
+            if (s1->c == 0)
+                return -1;
+            if (s2->c == 0)
+                return 1;
+            return s2->space ? 1 : -1;
+        }
+        while (s1->space)
+            ++s1;
+        while (s2->space)
+            ++s2;
+
+        if (s1->asciiDigit && s2->asciiDigit)
+        {
+            int result = 0;
+            if (s1->c == '0' || s2->c == '0')
+            {
+                for (auto x = s1, y = s2;; ++x, ++y)
+                {
+                    if (! (x->digit || y->digit))
+                        break;
+                    if (! x->digit)
+                        return -1;
+                    if (! y->digit)
+                        return 1;
+                    if (x->c != y->c)
+                        return x->c < y->c ? -1 : 1;
+                }
+            }
+            else
+            {
+                for (auto x = s1, y = s2;; ++x, ++y)
+                {
+                    if (! (x->digit || y->digit))
+                        break;
+                    if (! x->digit)
+                        return -1;
+                    if (! y->digit)
+                        return 1;
+                    if (x->c != y->c && result == 0)
+                        result = x->c < y->c ? -1 : 1;
+                }
+            }
+            if (result != 0)
+                return result;
+        }
+
+        const Char& x = *s1++;
+        const Char& y = *s2++;
+        if (x.c == y.c)
+        {
+            if (x.c == 0)
+                return 0;
+            continue;
+        }
+        if (x.upper == y.upper)
+        {
+            if (x.upper == 0)
+                return 0;
+            continue;
+        }
+        if (y.upperAlnum && ! x.upperAlnum)
+            return -1;
+        if (x.upperAlnum && ! y.upperAlnum)
+            return 1;
+        return x.upper < y.upper ? -1 : 1;
+    }
+}
 
 void LibraryIndex::build (const Library& library)
 {
@@ -73,6 +181,7 @@ void LibraryIndex::build (const Library& library)
     groupOf.clear();
     tagsOf.clear();
     groups.clear();
+    names.clear();
     texts.reserve (sounds.size());
     for (const auto& sound : sounds)
     {
@@ -102,6 +211,18 @@ void LibraryIndex::build (const Library& library)
                 tagPositions.push_back (at);
         tagsOf.push_back (std::move (tagPositions));
     }
+}
+
+const std::vector<NaturalKey>& LibraryIndex::nameKeys (const Library& library) const
+{
+    if (names.size() != library.sounds.size())
+    {
+        names.clear();
+        names.reserve (library.sounds.size());
+        for (const auto& sound : library.sounds)
+            names.emplace_back (sound.name);
+    }
+    return names;
 }
 
 bool LibraryIndex::holds (size_t index, const std::string& lowerNeedle) const
@@ -292,6 +413,29 @@ std::vector<int> listedRows (const Library& library, const Filter& filter, const
                               if (x.rank != y.rank)
                                   return x.rank < y.rank;
                               return x.order < y.order;
+                          });
+        return rows;
+    }
+    if (filter.sortMode == Filter::nameOrder)
+    {
+        // One key per sound, prepared when the sounds change (or here, for the listed ones, without an index).
+        std::vector<NaturalKey> ownKeys;
+        const auto* keys = matcher.indexUsed() != nullptr ? &matcher.indexUsed()->nameKeys (library) : nullptr;
+        if (keys == nullptr)
+        {
+            ownKeys.resize (library.sounds.size());
+            for (const auto row : rows)
+                ownKeys[(size_t) row] = NaturalKey (library.sounds[(size_t) row].name);
+            keys = &ownKeys;
+        }
+        std::stable_sort (rows.begin(), rows.end(),
+                          [&library, keys] (int a, int b)
+                          {
+                              const bool initA = library.sounds[(size_t) a].kind == Sound::initKind;
+                              const bool initB = library.sounds[(size_t) b].kind == Sound::initKind;
+                              if (initA != initB)
+                                  return initA;
+                              return NaturalKey::compare ((*keys)[(size_t) a], (*keys)[(size_t) b]) < 0;
                           });
         return rows;
     }

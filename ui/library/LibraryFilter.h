@@ -30,6 +30,26 @@ bool passesCommon (const Sound& sound, const Filter& filter);
 /** passesCommon, then the shelf, the type filter and the group filter. */
 bool passes (const Sound& sound, const Filter& filter, const juce::StringArray& favourites);
 
+/** A name prepared once for the A-Z order: its characters decoded, upper-cased and classified, so that a
+    comparison walks plain arrays. compare() gives exactly what juce::String::compareNatural (other, false) gives
+    for the two names, character rule for character rule, only without decoding and case-folding every time. */
+class NaturalKey
+{
+public:
+    NaturalKey() = default;
+    explicit NaturalKey (const juce::String& name);
+    /** <0, 0 or >0 as `a` goes before, with or after `b`. */
+    static int compare (const NaturalKey& a, const NaturalKey& b) noexcept;
+
+private:
+    struct Char
+    {
+        juce::juce_wchar c = 0, upper = 0;
+        bool space = false, asciiDigit = false, digit = false, upperAlnum = false;
+    };
+    std::vector<Char> chars { Char {} }; // always ends with a 0 character
+};
+
 /** What the filter and the counts read of each sound of a library, worked out once when the sounds change
     rather than on every keystroke and paint: the texts the search looks in (lower-cased), the favourites key,
     and the positions of its type, group and tags. */
@@ -46,8 +66,12 @@ public:
     std::vector<int> groupOf;             // position in groups
     std::vector<std::vector<int>> tagsOf; // positions in the library's tags, each once
     std::vector<juce::String> groups;
+    /** The A-Z order's keys of every sound, prepared on first use after a build (opening need not pay for
+        them when the list is not in A-Z order). Message thread. */
+    const std::vector<NaturalKey>& nameKeys (const Library& library) const;
 
 private:
+    mutable std::vector<NaturalKey> names;
     std::vector<std::string> texts; // the texts of a sound joined by a character no search holds
 };
 

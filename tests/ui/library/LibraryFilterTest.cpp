@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
+
 using namespace vesk::ui::library;
 
 namespace
@@ -109,6 +112,54 @@ TEST (LibraryFilter, ShelvesTypesAndGroupsCountWithTheOtherDimensionsInPlace)
     EXPECT_EQ (counts.byTag.at ("Glide"), 1);
     EXPECT_EQ (counts.byTag.at ("Dark"), 0);
     EXPECT_EQ (namesOf (library, listedRows (library, filter)), juce::StringArray ("B"));
+}
+
+// The A-Z order compares prepared keys; it must agree with the framework's natural comparison on every pair,
+// so that names with digit runs, leading zeros, spaces, case and accents keep the order they always had.
+TEST (LibraryFilter, NameOrderKeyAgreesWithNaturalComparison)
+{
+    const char* names[] = { "",       " ",       "a",        "A",       "a ",      " a",       "a  b",    "a b",
+                            "ab",     "a-b",     "a_b",      "a.b",     "Bass 2",  "bass 10",  "Bass 02", "Bass 002",
+                            "Bass 0", "Bass 00", "Bass 1 2", "Bass 12", "Bass12",  "Bass 1a",  "Bass 1A", "bass",
+                            "BASS",   "Bäss",    "bäss",     "BÄSS",    "Bass ",   "Éclat",    "eclat",   "Eclat",
+                            "été",    "Zed",     "zed",      "ß",       "SS",      "9",        "10",      "010",
+                            "0",      "1.5",     "1.10",     "x9y",     "x10y",    "x9Y",      "Ω",       "ω",
+                            "Пад",    "пад",     "#1",       "(Pad)",   "Pad (2)", "Pad (10)", "日本" };
+    std::vector<juce::String> texts;
+    for (const auto* name : names)
+        texts.push_back (juce::String::fromUTF8 (name));
+
+    const auto sign = [] (int v) { return (v > 0) - (v < 0); };
+    for (const auto& a : texts)
+        for (const auto& b : texts)
+        {
+            SCOPED_TRACE ("\"" + a + "\" vs \"" + b + "\"");
+            EXPECT_EQ (sign (NaturalKey::compare (NaturalKey (a), NaturalKey (b))), sign (a.compareNatural (b, false)));
+        }
+
+    std::vector<Sound> sounds;
+    for (size_t i = 0; i < texts.size(); ++i)
+        sounds.push_back (sound (texts[(size_t) (i * 7 % texts.size())], "Pad"));
+    sounds.push_back (sound ("Init", "Lead", "", Sound::initKind));
+    const auto library = libraryOf (sounds);
+    std::vector<int> expected ((size_t) library.sounds.size());
+    std::iota (expected.begin(), expected.end(), 0);
+    std::stable_sort (expected.begin(), expected.end(),
+                      [&library] (int a, int b)
+                      {
+                          const auto& x = library.sounds[(size_t) a];
+                          const auto& y = library.sounds[(size_t) b];
+                          if ((x.kind == Sound::initKind) != (y.kind == Sound::initKind))
+                              return x.kind == Sound::initKind;
+                          return x.name.compareNatural (y.name, false) < 0;
+                      });
+    Filter filter;
+    filter.shelf = Filter::allShelf;
+    filter.sortMode = Filter::nameOrder;
+    LibraryIndex index;
+    index.build (library);
+    EXPECT_EQ (listedRows (library, filter), expected);
+    EXPECT_EQ (listedRows (library, filter, &index), expected);
 }
 
 TEST (LibraryFilter, OrdersKeepInitFirstAndLegacyLast)

@@ -105,13 +105,13 @@ TEST (LibraryView, TagWordsPickWholeTagsAndUnpickEveryCopy)
     EXPECT_FALSE (rig.listedNames().contains ("Chord Stack"));
     EXPECT_TRUE (rig.listedNames().contains ("Slide Lead"));
     pressTag ("Dark");
-    // Picked tags narrow the list: only sounds carrying every picked tag stay.
+    // Both picked words narrow the list: every listed sound carries both.
     EXPECT_TRUE (rig.listedNames().contains ("Slide Lead"));
+    EXPECT_FALSE (rig.listedNames().contains ("Night Pad"));
     for (const auto index : view.rows)
     {
-        const auto& sound = view.library.sounds[(size_t) index];
-        SCOPED_TRACE (sound.name);
-        EXPECT_TRUE (sound.tags.contains ("Glide") && sound.tags.contains ("Dark"));
+        const auto& tags = view.library.sounds[(size_t) index].tags;
+        EXPECT_TRUE (tags.contains ("Glide") && tags.contains ("Dark")) << view.library.sounds[(size_t) index].name;
     }
     view.filter.pickedTags.add ("Glide");
     pressTag ("Glide");
