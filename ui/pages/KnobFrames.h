@@ -13,7 +13,7 @@ void placeHero (obj::KnobA::Spec& spec, int top = 200);
 // A macro knob centred on `cx` with its frame's top at `top`.
 void placeMacro (obj::KnobA::Spec& spec, int cx, int top);
 
-// A secondary or small knob (the spec keeps its size) centred on `cx` with its frame's top at `top`, 200 pixels
+// A secondary or small knob (its size left as given) centred on `cx` with its frame's top at `top`, 200 pixels
 // for the whole travel.
 void placeSecondary (obj::KnobA::Spec& spec, int cx, int top);
 } // namespace vesk::ui::pages
