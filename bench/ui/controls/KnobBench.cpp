@@ -276,14 +276,3 @@ BENCHMARK (lightMapBlend)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
 BENCHMARK (lightMapDecode)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
 BENCHMARK (repaintFiftyWarmKnobs)->ArgsProduct ({ { 1, 2 }, { 0, 1 } })->Unit (benchmark::kMillisecond);
 BENCHMARK (repaintPageWithFiftyWarmKnobs)->Args ({ 2, 0 })->Unit (benchmark::kMillisecond);
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI framework;
-    benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

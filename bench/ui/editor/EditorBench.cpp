@@ -1,8 +1,6 @@
 // Benchmarks of the editor window: construction to the first painted picture, a full repaint at display scale 1
 // and 2, one animated frame with 16 voices sounding, and the work of one idle second with no notes.
-#include "presets/ExpansionBank.h"
 #include "processor/VeskAudioProcessor.h"
-#include "toolkit/UserHome.h"
 #include "ui/art/ArtFolder.h"
 #include "ui/art/Store.h"
 #include "ui/editor/VeskAudioProcessorEditor.h"
@@ -10,7 +8,6 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <memory>
 
 namespace
@@ -137,20 +134,3 @@ BENCHMARK (fullRepaint)
     ->Unit (benchmark::kMillisecond);
 BENCHMARK (animatedFrameSixteenVoices)->Unit (benchmark::kMicrosecond);
 BENCHMARK (idleSecond)->Unit (benchmark::kMicrosecond);
-
-int main (int argc, char** argv)
-{
-    // Benchmarks never ask the network, nor read or write the user's own settings.
-    ::setenv ("TOLMAR_NO_UPDATE_CHECK", "1", 1);
-    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("vesk-bench-home");
-    home.createDirectory();
-    tessel2::overrideUserHome (home);
-    vesk::ui::ExpansionBank::overrideAccountHome (home.getFullPathName());
-    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    juce::ScopedJuceInitialiser_GUI framework;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    tessel2::overrideUserHome (std::nullopt);
-    return 0;
-}

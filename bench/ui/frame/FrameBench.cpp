@@ -148,13 +148,3 @@ void BM_PageSummaries (benchmark::State& state)
 }
 BENCHMARK (BM_PageSummaries)->Unit (benchmark::kMicrosecond);
 } // namespace
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI framework;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    vesk::ui::art::Store::deleteInstance();
-    return 0;
-}

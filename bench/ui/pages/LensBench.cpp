@@ -87,13 +87,3 @@ void BM_LensPaint (benchmark::State& state)
 }
 BENCHMARK (BM_LensPaint)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
 } // namespace
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI framework;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    vesk::ui::art::Store::deleteInstance();
-    return 0;
-}

@@ -1,4 +1,0 @@
-// Entry point of the fx benchmarks.
-#include <benchmark/benchmark.h>
-
-BENCHMARK_MAIN();

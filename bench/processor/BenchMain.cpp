@@ -1,4 +1,0 @@
-// Entry point of the processor benchmarks.
-#include <benchmark/benchmark.h>
-
-BENCHMARK_MAIN();

@@ -1,4 +1,0 @@
-// Entry point of the art store benchmarks.
-#include <benchmark/benchmark.h>
-
-BENCHMARK_MAIN();
