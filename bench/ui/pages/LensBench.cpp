@@ -1,7 +1,8 @@
 // Benchmarks of the lens: one frame's tick while a chord sounds (ring copy, trigger, trace, 2048-point
 // transform, bands, name) and painting that picture at display scale 1 and 2, with the vector glass.
 #include "processor/VeskAudioProcessor.h"
-#include "ui/art/Store.h"
+#include "support/ArtRig.h"
+#include "support/PageRig.h"
 #include "ui/pages/LensView.h"
 
 #include <benchmark/benchmark.h>
@@ -53,13 +54,6 @@ struct Rig
     std::uint64_t written = 100000;
 };
 
-std::unique_ptr<vesk::ui::art::Store> noArt()
-{
-    vesk::ui::art::ArtFiles art;
-    art.read = [] (const juce::String&) { return juce::MemoryBlock(); };
-    return std::make_unique<vesk::ui::art::Store> (art);
-}
-
 void BM_LensTickWithSignal (benchmark::State& state)
 {
     Rig rig;
@@ -72,18 +66,12 @@ BENCHMARK (BM_LensTickWithSignal)->Unit (benchmark::kMicrosecond);
 
 void BM_LensPaint (benchmark::State& state)
 {
-    vesk::ui::art::Store::replaceInstance (noArt());
+    vesk::ui::art::Store::replaceInstance (vesk::bench::storeOver());
     Rig rig;
-    const auto scale = (float) state.range (0);
-    juce::Image image (juce::Image::ARGB, (int) (528 * scale), (int) (528 * scale), true, juce::SoftwareImageType());
+    vesk::bench::Canvas canvas ((float) state.range (0));
     for (auto _ : state)
-    {
-        image.clear (image.getBounds());
-        juce::Graphics g (image);
-        g.addTransform (juce::AffineTransform::scale (scale));
-        rig.lens.paintEntireComponent (g, false);
-    }
-    state.SetLabel ("scale " + std::to_string ((int) scale));
+        canvas.paint (rig.lens);
+    state.SetLabel ("scale " + std::to_string ((int) canvas.scale));
 }
 BENCHMARK (BM_LensPaint)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
 } // namespace

@@ -1,7 +1,7 @@
 // Benchmarks of the Motion page: painting the shape view (a curved envelope, a smoothed LFO) at display scale
 // 1 and 2, and the editor's three-times-a-second refresh of the matrix view with a full bank of routes.
 #include "processor/ModKeys.h"
-#include "processor/VeskAudioProcessor.h"
+#include "support/PageRig.h"
 #include "ui/pages/GlassShape.h"
 #include "ui/pages/MotionPage.h"
 
@@ -9,32 +9,20 @@
 
 namespace
 {
-void setPlain (VeskAudioProcessor& p, const juce::String& id, float plain)
-{
-    if (auto* parameter = p.parameterTree.getParameter (id))
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-}
-
 void BM_ShapePaint (benchmark::State& state)
 {
     VeskAudioProcessor processor;
     for (const auto& [id, v] : std::initializer_list<std::pair<const char*, float>> {
              { "env1AttCurve", 0.6f }, { "env1DecCurve", -0.4f }, { "env1RelCurve", 0.8f }, { "lfo1Smooth", 0.5f } })
-        setPlain (processor, id, v);
+        vesk::bench::setPlain (processor, id, v);
     vesk::ui::glass::GlassShape view (processor);
     view.setBounds (0, 0, 528, 528);
     const auto lfo = state.range (0) == 1;
     view.setShape (lfo ? vesk::ui::glass::GlassShape::Kind::lfo : vesk::ui::glass::GlassShape::Kind::envelope, 1);
-    const auto scale = (float) state.range (1);
-    juce::Image image (juce::Image::ARGB, (int) (528 * scale), (int) (528 * scale), true, juce::SoftwareImageType());
+    vesk::bench::Canvas canvas ((float) state.range (1));
     for (auto _ : state)
-    {
-        image.clear (image.getBounds());
-        juce::Graphics g (image);
-        g.addTransform (juce::AffineTransform::scale (scale));
-        view.paintEntireComponent (g, false);
-    }
-    state.SetLabel ((lfo ? "lfo, scale " : "envelope, scale ") + std::to_string ((int) scale));
+        canvas.paint (view);
+    state.SetLabel ((lfo ? "lfo, scale " : "envelope, scale ") + std::to_string ((int) canvas.scale));
 }
 BENCHMARK (BM_ShapePaint)
     ->Args ({ 0, 1 })

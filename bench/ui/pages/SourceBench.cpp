@@ -1,7 +1,7 @@
 // Benchmarks of the Source page's message-thread work: a sample import (decode, 24-bit FLAC encoding and the
 // check decode) by length, the refusal of hostile files, and the oscillator view's recompute and paint.
-#include "processor/VeskAudioProcessor.h"
 #include "sources/WavetableFactory.h"
+#include "support/PageRig.h"
 #include "ui/pages/GlassWave.h"
 
 #include <benchmark/benchmark.h>
@@ -135,8 +135,7 @@ BENCHMARK (BM_HostileRefusal)->DenseRange (0, 3)->Unit (benchmark::kMicrosecond)
 
 void setEngine (VeskAudioProcessor& processor, float engine)
 {
-    auto* parameter = processor.parameterTree.getParameter ("osc1Engine");
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (engine));
+    vesk::bench::setPlain (processor, "osc1Engine", engine);
 }
 
 // Recomputing the drawn cycle: a table's frame (a 2048-sample frame render), or the analog oscillator's cycle
@@ -169,7 +168,6 @@ BENCHMARK (BM_GlassWaveRecompute)->Arg (0)->Arg (1)->Unit (benchmark::kMicroseco
 void BM_GlassWavePaint (benchmark::State& state)
 {
     VeskAudioProcessor processor;
-    const auto scale = (float) state.range (0);
     const auto engine = (int) state.range (1); // 0 table, 1 analog, 2 sample
     if (engine == 2)
         processor.engine.sampleStore.importFile (0, stereoWav (1));
@@ -177,16 +175,11 @@ void BM_GlassWavePaint (benchmark::State& state)
     vesk::ui::glass::GlassWave view (processor);
     view.setBounds (0, 0, 528, 528);
     view.setOsc (1);
-    juce::Image image (juce::Image::ARGB, (int) (528 * scale), (int) (528 * scale), true, juce::SoftwareImageType());
+    vesk::bench::Canvas canvas ((float) state.range (0));
     for (auto _ : state)
-    {
-        image.clear (image.getBounds());
-        juce::Graphics g (image);
-        g.addTransform (juce::AffineTransform::scale (scale));
-        view.paintEntireComponent (g, false);
-    }
+        canvas.paint (view);
     const char* shown[] = { ", table frame", ", analog cycle", ", sample overview" };
-    state.SetLabel ("scale " + std::to_string ((int) scale) + shown[engine]);
+    state.SetLabel ("scale " + std::to_string ((int) canvas.scale) + shown[engine]);
 }
 BENCHMARK (BM_GlassWavePaint)
     ->Args ({ 1, 0 })
