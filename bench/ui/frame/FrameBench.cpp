@@ -1,14 +1,13 @@
 // Benchmarks of the window frame: a repaint over the cached chassis, building the chassis, the key bed's frame
 // step with gliding voices and its composite rebuild, and the page rail's summaries.
 #include "processor/VeskAudioProcessor.h"
-#include "ui/art/Store.h"
+#include "support/ArtRig.h"
 #include "ui/frame/TuningTag.h"
 #include "ui/frame/VeskFrame.h"
 #include "ui/frame/VeskKeyboard.h"
 
 #include <benchmark/benchmark.h>
 
-#include <map>
 #include <memory>
 
 namespace
@@ -16,14 +15,12 @@ namespace
 // Key pictures and light maps of one colour each: enough for the key bed's art path.
 std::unique_ptr<vesk::ui::art::Store> keyArt()
 {
-    auto files = std::make_shared<std::map<juce::String, juce::MemoryBlock>>();
+    auto files = std::make_shared<vesk::bench::ArtMap>();
     const auto add = [&] (const juce::String& name, int w, int h, juce::Colour c)
     {
         juce::Image image (juce::Image::ARGB, w, h, true);
         image.clear (image.getBounds(), c);
-        juce::MemoryOutputStream out;
-        juce::PNGImageFormat().writeImageToStream (image, out);
-        (*files)[name + ".png"] = out.getMemoryBlock();
+        (*files)[name + ".png"] = vesk::bench::png (image);
     };
     for (const char* shape : { "cf", "eb", "dga", "topc" })
         for (const char* state : { "_up", "_down" })
@@ -37,23 +34,14 @@ std::unique_ptr<vesk::ui::art::Store> keyArt()
         add (juce::String ("key_glow_black") + state, 32, 136, juce::Colours::white);
     }
     add ("mouth_tile_lit", 128, 96, juce::Colours::white);
-    vesk::ui::art::ArtFiles art;
-    for (const auto& [name, bytes] : *files)
-        art.names.add (name);
-    art.read = [files] (const juce::String& name)
-    {
-        const auto found = files->find (name);
-        return found != files->end() ? found->second : juce::MemoryBlock();
-    };
-    return std::make_unique<vesk::ui::art::Store> (art);
+    return vesk::bench::storeOver (files);
 }
 
 struct Rig
 {
     explicit Rig (bool withKeyArt)
     {
-        vesk::ui::art::Store::replaceInstance (
-            withKeyArt ? keyArt() : std::make_unique<vesk::ui::art::Store> (vesk::ui::art::ArtFiles()));
+        vesk::ui::art::Store::replaceInstance (withKeyArt ? keyArt() : vesk::bench::storeOver());
         frame.setBounds (0, 0, 1280, 860);
     }
 
