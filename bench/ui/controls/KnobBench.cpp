@@ -2,7 +2,7 @@
 // (cold) at display scales 1 and 2, the light-map blend of one knob frame, and a full repaint of a
 // page of 50 warm knobs at scale 2.
 #include "processor/VeskAudioProcessor.h"
-#include "ui/art/Store.h"
+#include "support/ArtRig.h"
 #include "ui/controls/KnobA.h"
 #include "ui/controls/LightMaps.h"
 #include "ui/frame/Chassis.h"
@@ -10,21 +10,14 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <map>
 #include <memory>
 
 namespace
 {
+using vesk::bench::png;
 using vesk::ui::obj::KnobA;
 
 constexpr int stripFrames = 32;
-
-juce::MemoryBlock png (const juce::Image& image)
-{
-    juce::MemoryOutputStream out;
-    juce::PNGImageFormat().writeImageToStream (image, out);
-    return out.getMemoryBlock();
-}
 
 // A grey map whose value falls off with the distance from a radius (a ring) or from a point (a blob).
 juce::Image softMap (int size, float radius, float width, juce::Point<float> centre)
@@ -52,9 +45,9 @@ struct SizeArt
 // Two sizes as the pages use them: small knobs (dial 40) in a groove of 54 and secondary knobs (dial 48)
 // in a groove of 76; 32-frame filmstrips of shaded caps, lens lights for every frame, ring maps that are
 // soft annuli.
-std::shared_ptr<std::map<juce::String, juce::MemoryBlock>> drawBenchArt()
+std::shared_ptr<const vesk::bench::ArtMap> drawBenchArt()
 {
-    auto files = std::make_shared<std::map<juce::String, juce::MemoryBlock>>();
+    auto files = std::make_shared<vesk::bench::ArtMap>();
     const juce::String contracts = R"({ "knob_small": { "frames": 32, "content_frac": 0.8 },
                                          "knob_secondary": { "frames": 32, "content_frac": 0.86 },
                                          "groove_40": { "size_1x": [54, 54], "margin1xPx": 7 },
@@ -101,15 +94,7 @@ std::shared_ptr<std::map<juce::String, juce::MemoryBlock>> drawBenchArt()
 std::unique_ptr<vesk::ui::art::Store> benchArt()
 {
     static const auto files = drawBenchArt();
-    vesk::ui::art::ArtFiles art;
-    for (const auto& [name, bytes] : *files)
-        art.names.add (name);
-    art.read = [files] (const juce::String& name)
-    {
-        const auto found = files->find (name);
-        return found != files->end() ? found->second : juce::MemoryBlock();
-    };
-    return std::make_unique<vesk::ui::art::Store> (art);
+    return vesk::bench::storeOver (files);
 }
 
 struct Chassis : juce::Component, vesk::ui::frame::chassis::ChassisSource
