@@ -202,6 +202,33 @@ TEST_F (WordRowTest, WheelAndKeysStepOneWordWithoutWrapping)
     EXPECT_EQ (strip.getSelected(), 7);
 }
 
+// Both rows share one hover: it follows the word under the pointer and clears when the pointer leaves.
+TEST_F (WordRowTest, HoverFollowsThePointerAndClearsOnExit)
+{
+    WordTabs tabs ({ "Sound", "Unison", "Pitch" }, tabRow, "View");
+    EffectWords strip (effectNames, effectRow, "Effects");
+    window.place (tabs);
+    window.place (strip);
+    struct Case
+    {
+        vesk::ui::obj::WordRow& row;
+        float x;
+        int word;
+    };
+    const Case cases[] = { { tabs, (float) tabs.row().getRight() - 2.0f, 2 },
+                           { strip, strip.cell (4).getCentreX(), 4 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.row.getTitle());
+        EXPECT_EQ (c.row.getHover(), -1);
+        c.row.mouseMove (pressOn (c.row, { c.x, 5.0f }, 0));
+        EXPECT_EQ (c.row.getHover(), c.word);
+        c.row.mouseExit (pressOn (c.row, { -10.0f, 5.0f }, 0));
+        EXPECT_EQ (c.row.getHover(), -1);
+        EXPECT_EQ (c.row.getSelected(), 0) << "the pointer alone selects nothing";
+    }
+}
+
 TEST_F (WordRowTest, TabsPaintTheSelectedWordBrightWithItsBar)
 {
     for (const float pixelScale : { 1.0f, 2.0f })
