@@ -1,6 +1,6 @@
 // Benchmarks of the glass graphs while a knob is dragged: the filter response view measuring both filters and
 // painting, and the EQ view computing and painting its curve, at display scale 1 and 2.
-#include "support/PageRig.h"
+#include "processor/VeskAudioProcessor.h"
 #include "ui/pages/GlassEq.h"
 #include "ui/pages/GlassFilter.h"
 
@@ -8,7 +8,11 @@
 
 namespace
 {
-using vesk::bench::setPlain;
+void setPlain (VeskAudioProcessor& p, const char* id, float plain)
+{
+    auto* parameter = p.parameterTree.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+}
 
 // Each iteration is one repaint after a cutoff change: both filters measured, then the picture drawn.
 void BM_FilterCurveMeasureAndPaint (benchmark::State& state)
@@ -19,13 +23,17 @@ void BM_FilterCurveMeasureAndPaint (benchmark::State& state)
     setPlain (processor, "flt2Model", 1.0f);
     vesk::ui::glass::GlassFilter view (processor);
     view.setBounds (0, 0, 528, 528);
-    vesk::bench::Canvas canvas ((float) state.range (0));
+    const auto scale = (float) state.range (0);
+    juce::Image image (juce::Image::ARGB, (int) (528 * scale), (int) (528 * scale), true, juce::SoftwareImageType());
     for (auto _ : state)
     {
         view.stale = true;
-        canvas.paint (view);
+        image.clear (image.getBounds());
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        view.paintEntireComponent (g, false);
     }
-    state.SetLabel ("scale " + std::to_string ((int) canvas.scale) + " model " + std::to_string (state.range (1)));
+    state.SetLabel ("scale " + std::to_string ((int) scale) + " model " + std::to_string (state.range (1)));
 }
 BENCHMARK (BM_FilterCurveMeasureAndPaint)
     ->Args ({ 1, 0 })
@@ -43,10 +51,16 @@ void BM_EqCurveComputeAndPaint (benchmark::State& state)
     vesk::ui::glass::GlassEq view (processor);
     view.setBounds (0, 0, 528, 528);
     view.selected = 1;
-    vesk::bench::Canvas canvas ((float) state.range (0));
+    const auto scale = (float) state.range (0);
+    juce::Image image (juce::Image::ARGB, (int) (528 * scale), (int) (528 * scale), true, juce::SoftwareImageType());
     for (auto _ : state)
-        canvas.paint (view);
-    state.SetLabel ("scale " + std::to_string ((int) canvas.scale));
+    {
+        image.clear (image.getBounds());
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        view.paintEntireComponent (g, false);
+    }
+    state.SetLabel ("scale " + std::to_string ((int) scale));
 }
 BENCHMARK (BM_EqCurveComputeAndPaint)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
 } // namespace
