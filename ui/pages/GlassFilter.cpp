@@ -48,6 +48,9 @@ GlassFilter::GlassFilter (VeskAudioProcessor& owner)
                 "down for Resonance. Shift is fine; double-click resets both.");
     setOpaque (false);
     for (int n = 1; n <= 2; ++n)
+        for (size_t k = 0; k < keys.size(); ++k)
+            values[(size_t) (n - 1)][k] = processor.parameterTree.getRawParameterValue (filterId (n, keys[k]));
+    for (int n = 1; n <= 2; ++n)
         for (const auto* key : keys)
             if (auto* parameter = processor.parameterTree.getParameter (filterId (n, key)))
                 bindings.push_back (std::make_unique<juce::ParameterAttachment> (*parameter,
@@ -74,16 +77,20 @@ juce::RangedAudioParameter* GlassFilter::parameterOf (const char* key, int n) co
 
 float GlassFilter::param (const char* key, int n) const
 {
-    const auto* value = processor.parameterTree.getRawParameterValue (filterId (n == 0 ? shown : n, key));
-    return value == nullptr ? 0.0f : value->load();
+    const auto& filter = values[(size_t) ((n == 0 ? shown : n) == 2 ? 1 : 0)];
+    for (size_t k = 0; k < keys.size(); ++k)
+        if (std::strcmp (keys[k], key) == 0)
+            return filter[k] == nullptr ? 0.0f : filter[k]->load();
+    return 0.0f;
 }
 
 GlassFilter::Inputs GlassFilter::inputsOf (int n) const
 {
     Inputs inputs {};
+    const auto& filter = values[(size_t) (n == 2 ? 1 : 0)];
     for (size_t k = 0; k < keys.size(); ++k)
-        if (std::strcmp (keys[k], "On") != 0 && std::strcmp (keys[k], "Mix") != 0)
-            inputs[k] = param (keys[k], n);
+        if (filter[k] != nullptr && std::strcmp (keys[k], "On") != 0 && std::strcmp (keys[k], "Mix") != 0)
+            inputs[k] = filter[k]->load();
     return inputs;
 }
 

@@ -80,6 +80,9 @@ public:
 
     VeskAudioProcessor& processor;
     std::vector<std::unique_ptr<juce::ParameterAttachment>> bindings;
+    // The raw value of each filter's parameter of each key, null where the id is missing; looked up once, as
+    // a repaint reads them many times.
+    std::array<std::array<std::atomic<float>*, keyCount>, 2> values {};
     std::array<FilterSlot, 2> slots;
     juce::dsp::FFT fft { fftOrder };
     std::array<float, fftSize> left {}, right {};

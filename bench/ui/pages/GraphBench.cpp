@@ -8,6 +8,21 @@
 
 namespace
 {
+void repaint (juce::Component& view, juce::Image& image, float scale)
+{
+    image.clear (image.getBounds());
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    view.paintEntireComponent (g, false);
+}
+
+// The repaints of a timed loop, out of line so that a profiler (callgrind --toggle-collect) counts them apart
+// from the warm-up before the loop.
+[[gnu::noinline]] void repaintInLoop (juce::Component& view, juce::Image& image, float scale)
+{
+    repaint (view, image, scale);
+}
+
 void setPlain (VeskAudioProcessor& p, const char* id, float plain)
 {
     auto* parameter = p.parameterTree.getParameter (id);
@@ -28,14 +43,7 @@ void BM_FilterCurveMeasureAndPaint (benchmark::State& state)
     const auto scale = (float) state.range (0);
     const auto changed = (int) state.range (2);
     juce::Image image (juce::Image::ARGB, (int) (528 * scale), (int) (528 * scale), true, juce::SoftwareImageType());
-    const auto paint = [&]
-    {
-        image.clear (image.getBounds());
-        juce::Graphics g (image);
-        g.addTransform (juce::AffineTransform::scale (scale));
-        view.paintEntireComponent (g, false);
-    };
-    paint(); // the glyphs and the first measurements
+    repaint (view, image, scale); // warms up: the glyphs and the first measurements
     int step = 0;
     for (auto _ : state)
     {
@@ -43,7 +51,7 @@ void BM_FilterCurveMeasureAndPaint (benchmark::State& state)
         setPlain (processor, "flt1Cutoff", cutoff);
         if (changed == 2)
             setPlain (processor, "flt2Cutoff", cutoff * 2.0f);
-        paint();
+        repaintInLoop (view, image, scale);
     }
     state.SetLabel ("scale " + std::to_string ((int) scale) + " model " + std::to_string (state.range (1)) + ", " +
                     std::to_string (changed) + (changed == 1 ? " filter" : " filters") + " changed");
@@ -69,19 +77,12 @@ void BM_EqCurveComputeAndPaint (benchmark::State& state)
     view.selected = 1;
     const auto scale = (float) state.range (0);
     juce::Image image (juce::Image::ARGB, (int) (528 * scale), (int) (528 * scale), true, juce::SoftwareImageType());
-    const auto paint = [&]
-    {
-        image.clear (image.getBounds());
-        juce::Graphics g (image);
-        g.addTransform (juce::AffineTransform::scale (scale));
-        view.paintEntireComponent (g, false);
-    };
-    paint(); // the glyphs
+    repaint (view, image, scale); // warms up: the glyphs
     int step = 0;
     for (auto _ : state)
     {
         setPlain (processor, "eqMidGain", (++step & 1) != 0 ? 6.0f : 6.5f);
-        paint();
+        repaintInLoop (view, image, scale);
     }
     state.SetLabel ("scale " + std::to_string ((int) scale));
 }
