@@ -34,6 +34,7 @@ EffectsPage::EffectsPage (VeskAudioProcessor& owner)
              { 648, 110, 608, 14 },
              "Effects\nThe rack, in the order the sound passes through it. Click one to show its controls. Bright: "
              "on. Dim: off.")
+    , glass (std::make_unique<glass::GlassEq> (owner))
 {
     words.setTitle ("Effects");
     words.setWantsKeyboardFocus (true);
@@ -45,6 +46,7 @@ EffectsPage::EffectsPage (VeskAudioProcessor& owner)
     words.isOn = [this] (int i) { return fxOn (i); };
     words.onChange = [this] (int i) { show (i); };
     build();
+    glass->onReturn = [this] (int node) { typeEqValue (node); };
     show (0);
 }
 

@@ -7,6 +7,7 @@
 #include "ui/controls/SwitchKey.h"
 #include "ui/controls/WordTabs.h"
 #include "ui/frame/PagePlate.h"
+#include "ui/pages/GlassEq.h"
 
 #include <array>
 #include <functional>
@@ -108,8 +109,8 @@ public:
     std::array<Effect, 9> effects;
     std::vector<obj::Animated*> animated;
     // The EQ view the lens shows on the EQ panel; owned here, placed and shown by the lens, never a child of the
-    // page. Empty until the EQ view exists (issue 29), which sets it and routes its Return to typeEqValue.
-    std::unique_ptr<juce::Component> glass;
+    // page. Its Return opens the typed entry of the focused band's gain (typeEqValue).
+    std::unique_ptr<glass::GlassEq> glass;
     obj::SwitchKey* dcSwitch = nullptr;
     int current = 0;
 

@@ -20,10 +20,7 @@ constexpr int lowGain = 0, midGain = 1, midFreq = 2, highGain = 3, tilt = 4, eqO
 constexpr double lowHz = 60.0, highHz = 9000.0;
 const char* const names[] = { "Low  ", "Mid  ", "High  " };
 
-struct Section
-{
-    float b0 = 1, b1 = 0, b2 = 0, a0 = 1, a1 = 0, a2 = 0;
-};
+using Section = GlassEq::Response::Section;
 
 enum class Shape
 {
@@ -57,11 +54,11 @@ Section design (Shape shape, double cornerHz, double q, double gainDb, double ra
     return {};
 }
 
-double magnitude (const Section& s, double w)
+// z1 and z2 are e^(-jw) and e^(-2jw).
+double magnitude (const Section& s, std::complex<double> z1, std::complex<double> z2)
 {
     if (s.a0 == 0.0f)
         return 1.0;
-    const std::complex<double> z1 = std::polar (1.0, -w), z2 = std::polar (1.0, -2.0 * w);
     const auto num = (double) (s.b0 / s.a0) + (double) (s.b1 / s.a0) * z1 + (double) (s.b2 / s.a0) * z2;
     const auto den = 1.0 + (double) (s.a1 / s.a0) * z1 + (double) (s.a2 / s.a0) * z2;
     return std::abs (den) == 0.0 ? 1.0 : std::abs (num) / std::abs (den);
@@ -119,7 +116,19 @@ juce::RangedAudioParameter* GlassEq::parameter (int index) const
 
 int GlassEq::gainIndex (int n) { return n == 0 ? lowGain : n == 1 ? midGain : highGain; }
 
-double GlassEq::responseDb (double hz) const
+double GlassEq::responseDb (double hz) const { return response().db (hz); }
+
+double GlassEq::Response::db (double hz) const
+{
+    const auto w = 2.0 * juce::MathConstants<double>::pi * hz / rate;
+    const std::complex<double> z1 = std::polar (1.0, -w), z2 = std::polar (1.0, -2.0 * w);
+    double total = 0.0;
+    for (const auto& s : sections)
+        total += 20.0 * std::log10 (std::max (magnitude (s, z1, z2), 1.0e-6));
+    return total;
+}
+
+GlassEq::Response GlassEq::response() const
 {
     const auto rate = processor.getSampleRate() > 1000.0 ? processor.getSampleRate() : 48000.0;
     const auto fmax = 0.475 * rate;
@@ -127,16 +136,10 @@ double GlassEq::responseDb (double hz) const
     auto mid = std::min ((double) value (midFreq, 900.0f), fmax);
     if (mid < 10.0)
         mid = 10.0;
-    const Section sections[] = {
-        design (Shape::lowShelf, std::min (120.0, fmax), 0.71, value (lowGain, 0.0f) - 3.0 * t, rate),
-        design (Shape::peak, mid, 0.9, value (midGain, 0.0f), rate),
-        design (Shape::highShelf, std::min (6000.0, fmax), 0.71, value (highGain, 0.0f) + 3.0 * t, rate),
-    };
-    const auto w = 2.0 * juce::MathConstants<double>::pi * hz / rate;
-    double db = 0.0;
-    for (const auto& s : sections)
-        db += 20.0 * std::log10 (std::max (magnitude (s, w), 1.0e-6));
-    return db;
+    return { { design (Shape::lowShelf, std::min (120.0, fmax), 0.71, value (lowGain, 0.0f) - 3.0 * t, rate),
+               design (Shape::peak, mid, 0.9, value (midGain, 0.0f), rate),
+               design (Shape::highShelf, std::min (6000.0, fmax), 0.71, value (highGain, 0.0f) + 3.0 * t, rate) },
+             rate };
 }
 
 GlassEq::Geo GlassEq::geometry() const
@@ -444,6 +447,32 @@ void GlassEq::paint (juce::Graphics& g)
     const auto geo = geometry();
     const auto s = geo.s;
     const auto on = value (eqOn, 0.0f) > 0.5f;
+
+    // The labels lie well inside the circle, where its clip covers every pixel fully and changes nothing, and
+    // clear of the lines, so they are drawn first and unclipped: text under a path clip costs an intersection per
+    // glyph row. Everything else is clipped to the circle: the curve and its area run to the rim and beyond, and
+    // the lines' partly covered end pixels come out a shade different without the clip.
+    const auto y0 = (float) juce::roundToInt (geo.cy);
+    const double tickHz[] = { 100.0, 1000.0, 10000.0 };
+    const char* const tickLabels[] = { "100", "1k", "10k" };
+    g.setFont (type::regular (10.0f * s));
+    g.setColour (theme::textFaint);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        const auto x = (float) juce::roundToInt (geo.x (tickHz[i]));
+        g.drawText (tickLabels[i], juce::Rectangle<float> (x - 20.0f * s, geo.cy + 0.42f * geo.r, 40.0f * s, 12.0f * s),
+                    juce::Justification::centred, false);
+    }
+    for (const auto level : { 12.0f, -12.0f })
+    {
+        const auto y = geo.y (level);
+        const auto xl = geo.cx - halfChord (geo, y, 0.0f);
+        g.drawText ((level > 0 ? juce::String ("+") : format::minusSign()) + "12",
+                    juce::Rectangle<int> (juce::roundToInt (xl + 20.0f * s), juce::roundToInt (y - 13.0f * s),
+                                          juce::roundToInt (40.0f * s), juce::roundToInt (12.0f * s)),
+                    juce::Justification::centredLeft, false);
+    }
+
     juce::Path circle;
     circle.addEllipse (geo.cx - geo.r, geo.cy - geo.r, 2.0f * geo.r, 2.0f * geo.r);
     g.saveState();
@@ -457,37 +486,21 @@ void GlassEq::paint (juce::Graphics& g)
     };
     bar ((float) juce::roundToInt (geo.cy - 0.28f * geo.r), 18.0f * s, 0x38);
     bar ((float) juce::roundToInt (geo.cy + 0.28f * geo.r), 18.0f * s, 0x38);
-    const auto y0 = (float) juce::roundToInt (geo.cy);
     bar (y0, 10.0f * s, 0x73);
-
-    g.setFont (type::regular (10.0f * s));
     g.setColour (theme::textFaint);
-    const std::pair<double, const char*> ticks[] = { { 100.0, "100" }, { 1000.0, "1k" }, { 10000.0, "10k" } };
-    for (const auto& [hz, label] : ticks)
-    {
-        const auto x = (float) juce::roundToInt (geo.x (hz));
-        g.fillRect (juce::Rectangle<float> (x, y0 - 3.0f * s, std::max (s, 1.0f), 7.0f * s));
-        g.drawText (label, juce::Rectangle<float> (x - 20.0f * s, geo.cy + 0.42f * geo.r, 40.0f * s, 12.0f * s),
-                    juce::Justification::centred, false);
-    }
-    for (const auto level : { 12.0f, -12.0f })
-    {
-        const auto y = geo.y (level);
-        const auto xl = geo.cx - halfChord (geo, y, 0.0f);
-        g.drawText ((level > 0 ? juce::String ("+") : format::minusSign()) + "12",
-                    juce::Rectangle<int> (juce::roundToInt (xl + 20.0f * s), juce::roundToInt (y - 13.0f * s),
-                                          juce::roundToInt (40.0f * s), juce::roundToInt (12.0f * s)),
-                    juce::Justification::centredLeft, false);
-    }
+    for (const auto hz : tickHz)
+        g.fillRect (juce::Rectangle<float> ((float) juce::roundToInt (geo.x (hz)), y0 - 3.0f * s, std::max (s, 1.0f),
+                                            7.0f * s));
 
     const auto segments = std::max (96, juce::roundToInt (2.0f * geo.r / 3.0f));
+    const auto eq = response(); // designed once for the whole curve
     juce::Path curve;
     for (int i = 0; i <= segments; ++i)
     {
         const auto t = (double) i / segments;
         const auto hz = 30.0 * std::pow (600.0, std::min (t, 1.0));
         const auto x = geo.cx - geo.r + 2.0f * geo.r * (float) t;
-        const auto y = geo.y ((float) responseDb (hz));
+        const auto y = geo.y ((float) eq.db (hz));
         if (i == 0)
             curve.startNewSubPath (x, y);
         else

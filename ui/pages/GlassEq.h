@@ -32,11 +32,24 @@ public:
         float y (float db) const; // ±18 dB at 0.42r above and below the centre
     };
 
+    // The EQ's three sections as designed from the parameters at one moment, to evaluate at many frequencies.
+    struct Response
+    {
+        struct Section
+        {
+            float b0 = 1, b1 = 0, b2 = 0, a0 = 1, a1 = 0, a2 = 0;
+        };
+        std::array<Section, 3> sections;
+        double rate = 48000.0;
+        double db (double hz) const;
+    };
+
     explicit GlassEq (VeskAudioProcessor& processor);
     ~GlassEq() override;
 
     // The EQ's response in dB at a frequency in Hz, at the host's sample rate (48 kHz before it has one).
     double responseDb (double hz) const;
+    Response response() const;
     Geo geometry() const;
     // Point n's frequency, and where it sits: on the curve, clamped to ±18 dB.
     double nodeHz (int n) const;

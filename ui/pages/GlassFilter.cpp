@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace vesk::ui::glass
 {
@@ -47,6 +48,9 @@ GlassFilter::GlassFilter (VeskAudioProcessor& owner)
                 "down for Resonance. Shift is fine; double-click resets both.");
     setOpaque (false);
     for (int n = 1; n <= 2; ++n)
+        for (size_t k = 0; k < keys.size(); ++k)
+            values[(size_t) (n - 1)][k] = processor.parameterTree.getRawParameterValue (filterId (n, keys[k]));
+    for (int n = 1; n <= 2; ++n)
         for (const auto* key : keys)
             if (auto* parameter = processor.parameterTree.getParameter (filterId (n, key)))
                 bindings.push_back (std::make_unique<juce::ParameterAttachment> (*parameter,
@@ -73,12 +77,26 @@ juce::RangedAudioParameter* GlassFilter::parameterOf (const char* key, int n) co
 
 float GlassFilter::param (const char* key, int n) const
 {
-    const auto* value = processor.parameterTree.getRawParameterValue (filterId (n == 0 ? shown : n, key));
-    return value == nullptr ? 0.0f : value->load();
+    const auto& filter = values[(size_t) ((n == 0 ? shown : n) == 2 ? 1 : 0)];
+    for (size_t k = 0; k < keys.size(); ++k)
+        if (std::strcmp (keys[k], key) == 0)
+            return filter[k] == nullptr ? 0.0f : filter[k]->load();
+    return 0.0f;
+}
+
+GlassFilter::Inputs GlassFilter::inputsOf (int n) const
+{
+    Inputs inputs {};
+    const auto& filter = values[(size_t) (n == 2 ? 1 : 0)];
+    for (size_t k = 0; k < keys.size(); ++k)
+        if (filter[k] != nullptr && std::strcmp (keys[k], "On") != 0 && std::strcmp (keys[k], "Mix") != 0)
+            inputs[k] = filter[k]->load();
+    return inputs;
 }
 
 void GlassFilter::measure (int n)
 {
+    measuredFrom[(size_t) (n - 1)] = inputsOf (n);
     // An impulse's tail decays through the denormal range, where the filters would run many times slower.
     const juce::ScopedNoDenormals noDenormals;
     FilterSlot::Settings settings;
@@ -312,36 +330,28 @@ void GlassFilter::paint (juce::Graphics& g)
     if (stale)
     {
         stale = false;
-        measure (1);
-        measure (2);
+        for (int n = 1; n <= 2; ++n)
+            if (measuredFrom[(size_t) (n - 1)] != inputsOf (n))
+                measure (n);
     }
     const auto geo = geometry();
     const auto s = geo.s;
-    juce::Path circle;
-    circle.addEllipse (geo.cx - geo.r, geo.cy - geo.r, 2.0f * geo.r, 2.0f * geo.r);
-    g.saveState();
-    g.reduceClipRegion (circle);
 
-    const auto bar = [&] (float level, juce::uint8 alpha)
-    {
-        const auto y = (float) juce::roundToInt (geo.y (level));
-        const auto w = halfChord (geo, y, 12.0f * s);
-        g.setColour (theme::textFaint.withAlpha (alpha));
-        g.fillRect (juce::Rectangle<float> (geo.cx - w, y, 2.0f * w, std::max (s, 1.0f)));
-        return y;
-    };
-    const auto y0 = bar (0.0f, 0x73);
-    bar (-24.0f, 0x38);
-
-    g.setFont (type::regular (10.0f * s));
-    g.setColour (theme::textFaint);
+    // The labels lie well inside the circle, where its clip covers every pixel fully and changes nothing, and
+    // clear of the lines, so they are drawn first and unclipped: text under a path clip costs an intersection per
+    // glyph row. Everything else is clipped to the circle: the curves run out to the rim and beyond, the point
+    // can sit on it, and the lines' partly covered end pixels come out a shade different without the clip.
+    const auto y0 = (float) juce::roundToInt (geo.y (0.0f));
+    const auto y1 = (float) juce::roundToInt (geo.y (-24.0f));
     const std::pair<float, const char*> ticks[] = { { 0.18821104f, "100" },
                                                     { 0.54816264f, "1k" },
                                                     { 0.90811425f, "10k" } };
+    const auto tickX = [&geo] (float h) { return (float) juce::roundToInt (geo.cx - geo.r + 2.0f * geo.r * h); };
+    g.setFont (type::regular (10.0f * s));
+    g.setColour (theme::textFaint);
     for (const auto& [h, label] : ticks)
     {
-        const auto x = (float) juce::roundToInt (geo.cx - geo.r + 2.0f * geo.r * h);
-        g.fillRect (juce::Rectangle<float> (x, y0 - 3.0f * s, std::max (s, 1.0f), 7.0f * s));
+        const auto x = tickX (h);
         g.drawText (label, juce::Rectangle<float> (x - 20.0f * s, geo.y (-24.0f) + 8.0f * s, 40.0f * s, 12.0f * s),
                     juce::Justification::centred, false);
     }
@@ -355,6 +365,23 @@ void GlassFilter::paint (juce::Graphics& g)
                                           juce::roundToInt (40.0f * s), juce::roundToInt (12.0f * s)),
                     juce::Justification::centredLeft, false);
     }
+
+    juce::Path circle;
+    circle.addEllipse (geo.cx - geo.r, geo.cy - geo.r, 2.0f * geo.r, 2.0f * geo.r);
+    g.saveState();
+    g.reduceClipRegion (circle);
+
+    const auto bar = [&] (float y, juce::uint8 alpha)
+    {
+        const auto w = halfChord (geo, y, 12.0f * s);
+        g.setColour (theme::textFaint.withAlpha (alpha));
+        g.fillRect (juce::Rectangle<float> (geo.cx - w, y, 2.0f * w, std::max (s, 1.0f)));
+    };
+    bar (y0, 0x73);
+    bar (y1, 0x38);
+    g.setColour (theme::textFaint);
+    for (const auto& tick : ticks)
+        g.fillRect (juce::Rectangle<float> (tickX (tick.first), y0 - 3.0f * s, std::max (s, 1.0f), 7.0f * s));
 
     const auto shownIndex = shown == 2 ? 1 : 0;
     const auto other = 1 - shownIndex;

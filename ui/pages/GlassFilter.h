@@ -22,7 +22,9 @@ namespace vesk::ui::glass
 // Message thread only. The curves are measured, not computed: each filter's current settings run through a
 // private copy of the engine's filter slot, an impulse goes in and its spectrum comes out, so the picture is
 // whatever the voices' filters do. Measuring happens in paint while the curves are stale, so a burst of
-// parameter changes between two frames costs one measurement.
+// parameter changes between two frames costs one measurement, and only a filter whose settings changed since
+// its last measurement is measured again (a measurement starts from a fresh slot, so the same settings always
+// give the same curve).
 class GlassFilter : public juce::Component, public juce::SettableTooltipClient, public InteractionGroup
 {
 public:
@@ -36,6 +38,8 @@ public:
     static const std::array<const char*, keyCount> keys;
 
     using Curve = std::array<float, points>;
+    // The parameter values a measurement depends on, in key order ("On" and "Mix" play no part and read 0).
+    using Inputs = std::array<float, keyCount>;
 
     // Geometry of the view, designed on a 528-pixel square.
     struct Geo
@@ -54,6 +58,7 @@ public:
     float param (const char* key, int n) const;
     // Measures filter n (1 or 2) into curves[n - 1].
     void measure (int n);
+    Inputs inputsOf (int n) const;
     Geo geometry() const;
     juce::Path pathOf (const Curve& curve, const Geo& geo) const;
     // Where the point sits, or nothing for a Glass filter (which has no point).
@@ -75,11 +80,16 @@ public:
 
     VeskAudioProcessor& processor;
     std::vector<std::unique_ptr<juce::ParameterAttachment>> bindings;
+    // The raw value of each filter's parameter of each key, null where the id is missing; looked up once, as
+    // a repaint reads them many times.
+    std::array<std::array<std::atomic<float>*, keyCount>, 2> values {};
     std::array<FilterSlot, 2> slots;
     juce::dsp::FFT fft { fftOrder };
     std::array<float, fftSize> left {}, right {};
     std::array<float, 2 * fftSize> spectrum {};
     std::array<Curve, 2> curves {};
+    // What each curve was last measured from; nothing before its first measurement.
+    std::array<std::optional<Inputs>, 2> measuredFrom;
     PointerGesture cutoffGesture, resonanceGesture;
     juce::Point<float> lastPos;
     int shown = 1;

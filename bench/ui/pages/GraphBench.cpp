@@ -8,13 +8,31 @@
 
 namespace
 {
+// The image is not cleared between repaints: a clear of the whole image (about half the time at scale 2) is not
+// the graph's cost, and the graph's drawing costs the same over any picture.
+void repaint (juce::Component& view, juce::Image& image, float scale)
+{
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    view.paintEntireComponent (g, false);
+}
+
+// The repaints of a timed loop, out of line so that a profiler (callgrind --toggle-collect) counts them apart
+// from the warm-up before the loop.
+[[gnu::noinline]] void repaintInLoop (juce::Component& view, juce::Image& image, float scale)
+{
+    repaint (view, image, scale);
+}
+
 void setPlain (VeskAudioProcessor& p, const char* id, float plain)
 {
     auto* parameter = p.parameterTree.getParameter (id);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
 }
 
-// Each iteration is one repaint after a cutoff change: both filters measured, then the picture drawn.
+// Each iteration is one repaint after a change while a knob is dragged: filter 1's cutoff moves (arg 2 = 1), or,
+// as after a preset load, both filters' cutoffs move (arg 2 = 2); the changed filters are measured again, then
+// the picture is drawn.
 void BM_FilterCurveMeasureAndPaint (benchmark::State& state)
 {
     VeskAudioProcessor processor;
@@ -24,24 +42,31 @@ void BM_FilterCurveMeasureAndPaint (benchmark::State& state)
     vesk::ui::glass::GlassFilter view (processor);
     view.setBounds (0, 0, 528, 528);
     const auto scale = (float) state.range (0);
+    const auto changed = (int) state.range (2);
     juce::Image image (juce::Image::ARGB, (int) (528 * scale), (int) (528 * scale), true, juce::SoftwareImageType());
+    repaint (view, image, scale); // warms up: the glyphs and the first measurements
+    int step = 0;
     for (auto _ : state)
     {
-        view.stale = true;
-        image.clear (image.getBounds());
-        juce::Graphics g (image);
-        g.addTransform (juce::AffineTransform::scale (scale));
-        view.paintEntireComponent (g, false);
+        const auto cutoff = (++step & 1) != 0 ? 1200.0f : 1250.0f;
+        setPlain (processor, "flt1Cutoff", cutoff);
+        if (changed == 2)
+            setPlain (processor, "flt2Cutoff", cutoff * 2.0f);
+        repaintInLoop (view, image, scale);
     }
-    state.SetLabel ("scale " + std::to_string ((int) scale) + " model " + std::to_string (state.range (1)));
+    state.SetLabel ("scale " + std::to_string ((int) scale) + " model " + std::to_string (state.range (1)) + ", " +
+                    std::to_string (changed) + (changed == 1 ? " filter" : " filters") + " changed");
 }
 BENCHMARK (BM_FilterCurveMeasureAndPaint)
-    ->Args ({ 1, 0 })
-    ->Args ({ 2, 0 })
-    ->Args ({ 1, 4 })
-    ->Args ({ 2, 4 })
+    ->Args ({ 1, 0, 1 })
+    ->Args ({ 2, 0, 1 })
+    ->Args ({ 1, 4, 1 })
+    ->Args ({ 2, 4, 1 })
+    ->Args ({ 1, 0, 2 })
+    ->Args ({ 2, 0, 2 })
     ->Unit (benchmark::kMicrosecond);
 
+// Each iteration is one repaint after the Mid gain moved, as while its knob or point is dragged.
 void BM_EqCurveComputeAndPaint (benchmark::State& state)
 {
     VeskAudioProcessor processor;
@@ -53,12 +78,12 @@ void BM_EqCurveComputeAndPaint (benchmark::State& state)
     view.selected = 1;
     const auto scale = (float) state.range (0);
     juce::Image image (juce::Image::ARGB, (int) (528 * scale), (int) (528 * scale), true, juce::SoftwareImageType());
+    repaint (view, image, scale); // warms up: the glyphs
+    int step = 0;
     for (auto _ : state)
     {
-        image.clear (image.getBounds());
-        juce::Graphics g (image);
-        g.addTransform (juce::AffineTransform::scale (scale));
-        view.paintEntireComponent (g, false);
+        setPlain (processor, "eqMidGain", (++step & 1) != 0 ? 6.0f : 6.5f);
+        repaintInLoop (view, image, scale);
     }
     state.SetLabel ("scale " + std::to_string ((int) scale));
 }

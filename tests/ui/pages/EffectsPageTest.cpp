@@ -291,9 +291,8 @@ TEST_F (EffectsPageTest, ShowSwitchesPanelsAndHandsTheLensTheEqView)
     auto& page = rig.page;
     int glassChanges = 0;
     page.glassChanged = [&glassChanges] { ++glassChanges; };
-    auto eqView = std::make_unique<juce::Component>();
-    auto* eqViewPointer = eqView.get();
-    page.glass = std::move (eqView);
+    juce::Component* eqViewPointer = page.glass.get();
+    ASSERT_NE (eqViewPointer, nullptr);
 
     const auto visibleOf = [&page] (size_t i)
     {

@@ -185,3 +185,56 @@ TEST_F (FilterPageTest, ValueTextsAndTypedValues)
         k->valueText->clearError();
     }
 }
+
+TEST_F (FilterPageTest, PlacesAndPaintsAtTheNarrowestAndWidestWindow)
+{
+    for (const int width : { 1120, 1920 })
+    {
+        SCOPED_TRACE (width);
+        FilterRig rig (width);
+        auto& page = rig.page;
+        const auto s = (float) width / 1280.0f;
+        setParameter (rig.processor(), "fltRouting", 2.0f); // the balance knob shows too
+        EXPECT_EQ (page.getBounds(), vesk::ui::frame::scaled ({ 640, 96, 624, 396 }, s));
+        const auto inside = page.getLocalBounds();
+        std::vector<std::pair<juce::Component*, juce::Rectangle<int>>> placed {
+            { &page.tabs, page.tabs.bounds },
+            { page.routing.get(), page.routing->bounds },
+            { page.balance.get(), page.balance->bounds }
+        };
+        for (auto& filter : page.filters)
+        {
+            placed.emplace_back (filter.on.get(), filter.on->bounds);
+            placed.emplace_back (filter.model.get(), filter.model->bounds);
+            placed.emplace_back (filter.slope.get(), filter.slope->bounds);
+            placed.emplace_back (filter.follows.get(), filter.follows->bounds);
+            for (auto& k : filter.knobs)
+                placed.emplace_back (k.get(), k->bounds);
+        }
+        for (const auto& [control, design] : placed)
+        {
+            EXPECT_EQ (control->getBounds(), page.local (design)) << control->getName();
+            EXPECT_TRUE (inside.contains (control->getBounds())) << control->getName();
+            EXPECT_NEAR ((float) control->getWidth(), (float) design.getWidth() * s, 1.0f) << control->getName();
+        }
+
+        // Every caption of both control sets draws inside its own place at this size.
+        for (const int model : { 0, 4 })
+        {
+            SCOPED_TRACE (model);
+            setParameter (rig.processor(), "flt1Model", (float) model);
+            const auto image = paintComponent (page);
+            for (const auto& caption : page.captions())
+            {
+                SCOPED_TRACE (caption.text);
+                const auto area = page.local (caption.design).getIntersection (inside);
+                ASSERT_FALSE (area.isEmpty());
+                int lit = 0;
+                for (int y = area.getY(); y < area.getBottom(); ++y)
+                    for (int x = area.getX(); x < area.getRight(); ++x)
+                        lit += image.getPixelAt (x, y).getBrightness() > 0.3f ? 1 : 0;
+                EXPECT_GT (lit, 5);
+            }
+        }
+    }
+}

@@ -218,3 +218,156 @@ TEST_F (GlassEqTest, PaintsAtBothScales)
         }
     }
 }
+
+TEST_F (GlassEqTest, SmoothWheelRestStartsAfresh)
+{
+    EqRig rig;
+    auto& view = rig.view;
+    GestureCount count (rig.p, "eqHighGain");
+    const auto high = rig.node (2);
+    // Each smooth event brings 0.05; 0.06 makes one step. Events further apart than 500 ms start afresh.
+    struct Event
+    {
+        juce::int64 ms;
+        float delta;
+        float gain; // High's gain after it
+    };
+    const Event events[] = {
+        { 5000, 0.05f, 0.0f },  // 0.05 stored
+        { 5500, 0.05f, 1.0f },  // 500 ms later: kept, 0.10 is one step, 0.04 left
+        { 6001, 0.05f, 1.0f },  // 501 ms later: the 0.04 is gone, 0.05 stored
+        { 6100, 0.05f, 2.0f },  // 0.10: one step
+        { 6200, -0.05f, 2.0f }, // turning back drops what was stored
+        { 6300, -0.05f, 1.0f },
+    };
+    for (const auto& e : events)
+    {
+        SCOPED_TRACE (e.ms);
+        view.mouseWheelMove (rig.at (high, 0, 1, e.ms), notch (e.delta, true));
+        EXPECT_NEAR (plainOf (rig.p, "eqHighGain"), e.gain, 1.0e-4f);
+    }
+    view.coalescer.endNow();
+    EXPECT_EQ (count.begins, 1); // one burst
+    EXPECT_EQ (count.ends, 1);
+    EXPECT_EQ (rig.undoSteps(), 1);
+}
+
+// A host whose gesture or value callback closes the window: the view is deleted inside its own gesture, and
+// every gesture it opened is still closed.
+TEST_F (GlassEqTest, ACallbackMayDeleteTheViewInTheMiddleOfAGesture)
+{
+    // Listens as the host does, on the processor: a parameter listener's list can shift under it when the
+    // view's own bindings go with the view.
+    struct Closer : juce::AudioProcessorListener
+    {
+        int index = -1;
+        bool onBegin = true;
+        std::unique_ptr<GlassEq>* view = nullptr;
+        int begins = 0, ends = 0;
+        void close()
+        {
+            if (view != nullptr)
+                std::exchange (view, nullptr)->reset();
+        }
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int i, float) override
+        {
+            if (i == index && ! onBegin)
+                close();
+        }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int i) override
+        {
+            if (i != index)
+                return;
+            ++begins;
+            if (onBegin)
+                close();
+        }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int i) override
+        {
+            if (i == index)
+                ++ends;
+        }
+    };
+    enum class Act
+    {
+        drag,
+        doubleClick,
+        wheel,
+        key
+    };
+    for (const auto act : { Act::drag, Act::doubleClick, Act::wheel, Act::key })
+        for (const bool onBegin : { true, false })
+        {
+            SCOPED_TRACE (juce::String ((int) act) + (onBegin ? " at the gesture's start" : " at a value"));
+            VeskAudioProcessor p;
+            setParameter (p, "eqMidGain", 4.0f);
+            TestHost host;
+            auto view = std::make_unique<GlassEq> (p);
+            host.addAndMakeVisible (*view);
+            view->setBounds (0, 0, 528, 528);
+            Closer closer;
+            closer.onBegin = onBegin;
+            closer.view = &view;
+            closer.index = p.parameterTree.getParameter ("eqMidGain")->getParameterIndex();
+            p.addListener (&closer);
+            auto* raw = view.get();
+            const auto at = raw->nodePosition (1, raw->geometry());
+            const auto event = [raw] (juce::Point<float> where, int clicks = 1)
+            { return mouseEvent (*raw, where, juce::ModifierKeys (left), juce::Time (1000), clicks); };
+            switch (act)
+            {
+            case Act::drag:
+                raw->mouseDown (event (at));
+                raw->mouseDrag (event (at + juce::Point<float> (0.0f, -30.0f)));
+                break;
+            case Act::doubleClick:
+                raw->mouseDoubleClick (event (at, 2));
+                break;
+            case Act::wheel:
+                raw->mouseWheelMove (event (at), notch (0.42f));
+                break;
+            case Act::key:
+                raw->selected = 1;
+                raw->keyPressed (juce::KeyPress (juce::KeyPress::upKey));
+                break;
+            }
+            EXPECT_EQ (view, nullptr);
+            EXPECT_EQ (closer.begins, 1);
+            EXPECT_EQ (closer.ends, 1);
+            p.removeListener (&closer);
+        }
+}
+
+TEST_F (GlassEqTest, OffDrawsTheCurveDimAndThinWithoutGlow)
+{
+    EqRig rig;
+    setParameter (rig.p, "eqMidGain", 12.0f);
+    setParameter (rig.p, "eqMidFreq", 1000.0f);
+    const auto geo = rig.view.geometry();
+    const auto x = juce::roundToInt (geo.x (1000.0)) + 16; // beside the Mid point, where the curve is near its top
+    const auto hz = 30.0 * std::pow (600.0, ((float) x + 0.5f - (geo.cx - geo.r)) / (2.0f * geo.r));
+    const auto curveY = geo.y ((float) rig.view.responseDb (hz));
+    struct Look
+    {
+        float core, glow;
+        juce::Colour coreColour;
+    };
+    const auto look = [&] (bool on)
+    {
+        setParameter (rig.p, "fxEqOn", on ? 1.0f : 0.0f);
+        const auto image = paintComponent (rig.view);
+        const auto y = juce::roundToInt (curveY - 0.5f);
+        const auto core = image.getPixelAt (x, y);
+        // Above the curve, out of the area fill and the line, inside the glow's width.
+        const auto glow = image.getPixelAt (x, y - 2);
+        return Look { core.getBrightness() * core.getFloatAlpha(), glow.getFloatAlpha(), core };
+    };
+    const auto on = look (true);
+    const auto off = look (false);
+    EXPECT_GT (on.core, 0.6f);
+    EXPECT_GT (off.core, 0.1f); // still drawn
+    EXPECT_LT (off.core, on.core * 0.8f);
+    EXPECT_GT (on.glow, 0.05f);
+    EXPECT_EQ (off.glow, 0.0f);
+}

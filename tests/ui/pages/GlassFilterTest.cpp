@@ -305,3 +305,75 @@ TEST_F (GlassFilterTest, PaintsAtBothScalesAndFollowsTheShownFilter)
     paintComponent (view);
     EXPECT_NEAR (rig.node().x, view.geometry().x (3000.0), 0.01f);
 }
+
+// A host whose gesture or value callback closes the window deletes the view inside its own drag or reset; every
+// gesture opened is still closed and nothing of the view is touched afterwards.
+TEST_F (GlassFilterTest, ACallbackMayDeleteTheViewInTheMiddleOfAGesture)
+{
+    // Listens as the host does, on the processor: a parameter listener's list can shift under it when the
+    // view's own bindings go with the view.
+    struct Closer : juce::AudioProcessorListener
+    {
+        int index = -1;
+        bool onBegin = true;
+        std::unique_ptr<GlassFilter>* view = nullptr;
+        int begins = 0, ends = 0;
+        void close()
+        {
+            if (view != nullptr)
+                std::exchange (view, nullptr)->reset();
+        }
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int i, float) override
+        {
+            if (i == index && ! onBegin)
+                close();
+        }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int i) override
+        {
+            if (i != index)
+                return;
+            ++begins;
+            if (onBegin)
+                close();
+        }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int i) override
+        {
+            if (i == index)
+                ++ends;
+        }
+    };
+    for (const bool doubleClick : { false, true })
+        for (const bool onBegin : { true, false })
+        {
+            SCOPED_TRACE (juce::String (doubleClick ? "double-click" : "drag") +
+                          (onBegin ? " at the gesture's start" : " at a value"));
+            VeskAudioProcessor p;
+            setParameter (p, "flt1Cutoff", 500.0f);
+            TestHost host;
+            auto view = std::make_unique<GlassFilter> (p);
+            host.addAndMakeVisible (*view);
+            view->setBounds (0, 0, 528, 528);
+            paintComponent (*view); // measures, so the point sits on the curve
+            Closer closer;
+            closer.onBegin = onBegin;
+            closer.view = &view;
+            closer.index = p.parameterTree.getParameter ("flt1Cutoff")->getParameterIndex();
+            p.addListener (&closer);
+            auto* raw = view.get();
+            const auto at = *raw->nodePosition (raw->geometry());
+            const auto event = [raw] (juce::Point<float> where, int clicks = 1)
+            { return mouseEvent (*raw, where, juce::ModifierKeys (left), juce::Time (1000), clicks); };
+            if (doubleClick)
+                raw->mouseDoubleClick (event (at, 2));
+            else
+            {
+                raw->mouseDown (event (at));
+                raw->mouseDrag (event (at + juce::Point<float> (30.0f, -10.0f)));
+            }
+            EXPECT_EQ (view, nullptr);
+            EXPECT_EQ (closer.begins, 1);
+            EXPECT_EQ (closer.ends, 1);
+            p.removeListener (&closer);
+        }
+}

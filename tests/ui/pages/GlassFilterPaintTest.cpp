@@ -1,0 +1,265 @@
+// The filter response view's paint against the plain way of drawing it (everything under one circular clip):
+// the same pixels at scale 1 and 2 for a table of settings, and a measurement taken again only for a filter
+// whose settings changed, giving the curve a fresh measurement gives.
+#include "PagesTestSupport.h"
+#include "ui/controls/Format.h"
+#include "ui/controls/TestHost.h"
+#include "ui/editor/Theme.h"
+#include "ui/editor/Type.h"
+#include "ui/pages/GlassFilter.h"
+
+namespace glass_filter_paint_tests
+{
+using namespace vesk::test;
+using vesk::ui::glass::GlassFilter;
+namespace theme = vesk::theme;
+namespace type = vesk::ui::type;
+namespace format = vesk::ui::format;
+
+using GlassFilterPaintTest = FrameTest;
+
+float halfChord (const GlassFilter::Geo& geo, float y, float inset)
+{
+    return std::sqrt (std::max (geo.r * geo.r - (y - geo.cy) * (y - geo.cy), 0.0f)) - inset;
+}
+
+// The drawing of the view's measured curves as it was first written: every step under the circle's clip.
+void plainPaint (GlassFilter& view, juce::Graphics& g)
+{
+    const auto geo = view.geometry();
+    const auto s = geo.s;
+    juce::Path circle;
+    circle.addEllipse (geo.cx - geo.r, geo.cy - geo.r, 2.0f * geo.r, 2.0f * geo.r);
+    g.saveState();
+    g.reduceClipRegion (circle);
+
+    const auto bar = [&] (float level, juce::uint8 alpha)
+    {
+        const auto y = (float) juce::roundToInt (geo.y (level));
+        const auto w = halfChord (geo, y, 12.0f * s);
+        g.setColour (theme::textFaint.withAlpha (alpha));
+        g.fillRect (juce::Rectangle<float> (geo.cx - w, y, 2.0f * w, std::max (s, 1.0f)));
+        return y;
+    };
+    const auto y0 = bar (0.0f, 0x73);
+    bar (-24.0f, 0x38);
+
+    g.setFont (type::regular (10.0f * s));
+    g.setColour (theme::textFaint);
+    const std::pair<float, const char*> ticks[] = { { 0.18821104f, "100" },
+                                                    { 0.54816264f, "1k" },
+                                                    { 0.90811425f, "10k" } };
+    for (const auto& [h, label] : ticks)
+    {
+        const auto x = (float) juce::roundToInt (geo.cx - geo.r + 2.0f * geo.r * h);
+        g.fillRect (juce::Rectangle<float> (x, y0 - 3.0f * s, std::max (s, 1.0f), 7.0f * s));
+        g.drawText (label, juce::Rectangle<float> (x - 20.0f * s, geo.y (-24.0f) + 8.0f * s, 40.0f * s, 12.0f * s),
+                    juce::Justification::centred, false);
+    }
+    const std::pair<float, juce::String> levels[] = { { 0.0f, "0 dB" }, { -24.0f, format::minusSign() + "24" } };
+    for (const auto& [level, label] : levels)
+    {
+        const auto y = geo.y (level);
+        const auto xl = geo.cx - halfChord (geo, y, 0.0f);
+        g.drawText (label,
+                    juce::Rectangle<int> (juce::roundToInt (xl + 20.0f * s), juce::roundToInt (y - 13.0f * s),
+                                          juce::roundToInt (40.0f * s), juce::roundToInt (12.0f * s)),
+                    juce::Justification::centredLeft, false);
+    }
+
+    const auto shownIndex = view.shown == 2 ? 1 : 0;
+    const auto other = 1 - shownIndex;
+    if (view.param ("On", other + 1) > 0.5f)
+    {
+        g.setColour (theme::textDim.withAlpha ((juce::uint8) 0x8c));
+        g.strokePath (view.pathOf (view.curves[(size_t) other], geo),
+                      juce::PathStrokeType (s, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+    }
+    const auto on = view.param ("On", 0) > 0.5f;
+    const auto path = view.pathOf (view.curves[(size_t) shownIndex], geo);
+    const auto stroke = [&] (float thickness)
+    { return juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded); };
+    if (on)
+    {
+        g.setColour (theme::furnace.withAlpha ((juce::uint8) 0x38));
+        g.strokePath (path, stroke (5.0f * s));
+        g.setColour (theme::lightCore.withAlpha ((juce::uint8) 0xf0));
+        g.strokePath (path, stroke (1.6f * s));
+    }
+    else
+    {
+        g.setColour (theme::textDim.withAlpha ((juce::uint8) 0xcc));
+        g.strokePath (path, stroke (1.2f * s));
+    }
+
+    if (const auto node = view.nodePosition (geo))
+    {
+        const auto active = view.dragging || view.hover;
+        const auto disc = juce::Rectangle<float> (10.0f * s, 10.0f * s).withCentre (*node);
+        g.setColour (view.dragging ? theme::furnace
+                     : view.hover  ? theme::furnace.withAlpha ((juce::uint8) 0x8c)
+                                   : theme::calvarin);
+        g.fillEllipse (disc);
+        g.setColour ((on ? theme::lightCore : theme::textDim).withAlpha ((juce::uint8) (active ? 0xff : 0xe0)));
+        g.drawEllipse (disc, 1.4f * s);
+
+        if (active)
+        {
+            const auto text =
+                format::hz (view.param ("Cutoff", 0)).text() + "   " + format::pct (view.param ("Reso", 0)).text();
+            const auto font = type::regular (11.0f * s);
+            g.setFont (font);
+            const auto width = font.getStringWidthFloat (text) + 4.0f * s;
+            auto boxX = node->x - width / 2.0f;
+            if (boxX < geo.cx - 0.8f * geo.r)
+                boxX = geo.cx - 0.8f * geo.r;
+            else
+                boxX = std::min (boxX, geo.cx + 0.8f * geo.r - width);
+            const auto boxY = node->y < geo.cy - 0.3f * geo.r ? node->y + 12.0f * s : node->y - 26.0f * s;
+            g.setColour (theme::textHi);
+            g.drawText (text, juce::Rectangle<float> (boxX, boxY, width, 14.0f * s).toNearestInt(),
+                        juce::Justification::centredLeft, false);
+        }
+    }
+    g.restoreState();
+}
+
+juce::Image drawn (float scale, int size, const std::function<void (juce::Graphics&)>& paint)
+{
+    juce::Image image (juce::Image::ARGB, (int) std::ceil ((float) size * scale),
+                       (int) std::ceil ((float) size * scale), true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    paint (g);
+    return image;
+}
+
+int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    return n;
+}
+
+TEST_F (GlassFilterPaintTest, PaintsWhatThePlainDrawingPaintsAtBothScales)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<const char*, float>> settings;
+        int shown;
+        bool hover, dragging;
+        int size;
+    };
+    const Case cases[] = {
+        { "the factory filter", {}, 1, false, false, 528 },
+        { "a resonant low-pass, the other filter on, hovered",
+          { { "flt1Cutoff", 700.0f }, { "flt1Reso", 0.8f }, { "flt2On", 1.0f }, { "flt2Model", 1.0f } },
+          1,
+          true,
+          false,
+          528 },
+        { "the point on the left rim, dragged",
+          { { "flt1Cutoff", 20.0f }, { "flt1Reso", 1.0f } },
+          1,
+          false,
+          true,
+          528 },
+        { "the point on the right rim, its readout above", { { "flt1Cutoff", 20000.0f } }, 1, true, false, 528 },
+        { "filter 2 shown and off, a comb",
+          { { "flt2On", 0.0f }, { "flt2Model", 2.0f }, { "flt2Cutoff", 300.0f } },
+          2,
+          true,
+          false,
+          528 },
+        { "the resonator, no point", { { "flt1Model", 4.0f }, { "flt2On", 1.0f } }, 1, true, false, 528 },
+        { "a formant in a lens of another size",
+          { { "flt1Model", 3.0f }, { "flt1Morph", 0.6f } },
+          1,
+          true,
+          false,
+          460 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        VeskAudioProcessor p;
+        for (const auto& [id, value] : c.settings)
+            setParameter (p, id, value);
+        TestHost host;
+        GlassFilter view (p);
+        host.addAndMakeVisible (view);
+        view.setBounds (0, 0, c.size, c.size);
+        view.shown = c.shown;
+        view.hover = c.hover;
+        view.dragging = c.dragging;
+        for (const auto scale : { 1.0f, 2.0f })
+        {
+            SCOPED_TRACE (scale);
+            const auto fast = drawn (scale, c.size, [&view] (juce::Graphics& g) { view.paint (g); });
+            ASSERT_FALSE (view.stale);
+            const auto plain = drawn (scale, c.size, [&view] (juce::Graphics& g) { plainPaint (view, g); });
+            EXPECT_EQ (differingPixels (fast, plain), 0);
+        }
+    }
+}
+
+TEST_F (GlassFilterPaintTest, OnlyAChangedFilterIsMeasuredAgain)
+{
+    VeskAudioProcessor p;
+    setParameter (p, "flt2On", 1.0f);
+    setParameter (p, "flt2Model", 2.0f);
+    GlassFilter view (p);
+    view.setBounds (0, 0, 528, 528);
+    const auto paintOnce = [&view] { drawn (1.0f, 528, [&view] (juce::Graphics& g) { view.paint (g); }); };
+    // What a fresh view, measuring both filters, makes of the same parameters.
+    const auto fresh = [&p]
+    {
+        GlassFilter other (p);
+        other.measure (1);
+        other.measure (2);
+        return other.curves;
+    };
+    paintOnce();
+    EXPECT_EQ (view.curves, fresh());
+
+    // A marker in filter 2's curve survives a change of filter 1 alone, and of anything the curves ignore.
+    const auto marked = [&view] { return view.curves[1][80] == 123.0f; };
+    view.curves[1][80] = 123.0f;
+    for (const auto& [id, value] : std::initializer_list<std::pair<const char*, float>> { { "flt1Cutoff", 450.0f },
+                                                                                          { "flt1Reso", 0.6f },
+                                                                                          { "flt1Model", 1.0f },
+                                                                                          { "flt2Mix", 0.2f },
+                                                                                          { "flt2On", 0.0f },
+                                                                                          { "flt2On", 1.0f } })
+    {
+        SCOPED_TRACE (id);
+        setParameter (p, id, value);
+        ASSERT_TRUE (view.stale);
+        paintOnce();
+        EXPECT_TRUE (marked());
+        EXPECT_EQ (view.curves[0], fresh()[0]);
+    }
+    // Showing the other filter measures nothing new either.
+    view.shown = 2;
+    view.stale = true;
+    paintOnce();
+    EXPECT_TRUE (marked());
+
+    // Any setting of filter 2 that shapes its curve measures it again.
+    for (const auto* key : { "Cutoff", "Reso", "Drive", "Morph", "Slope", "GlassModes", "GlassMaterial", "GlassSize",
+                             "GlassPos", "GlassDamp", "GlassShimmer", "GlassKeytrack", "Model" })
+    {
+        SCOPED_TRACE (key);
+        view.curves[1][80] = 123.0f;
+        auto* parameter = p.parameterTree.getParameter ("flt2" + juce::String (key));
+        ASSERT_NE (parameter, nullptr);
+        parameter->setValueNotifyingHost (parameter->getValue() > 0.5f ? 0.25f : 0.75f);
+        paintOnce();
+        EXPECT_FALSE (marked());
+        EXPECT_EQ (view.curves[1], fresh()[1]);
+    }
+}
+} // namespace glass_filter_paint_tests
