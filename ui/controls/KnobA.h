@@ -4,6 +4,7 @@
 
 #include "ui/controls/Format.h"
 #include "ui/controls/Interaction.h"
+#include "ui/controls/KnobAText.h"
 #include "ui/controls/PlainValueEntry.h"
 #include "ui/controls/PrecisionSlider.h"
 #include "ui/editor/Theme.h"
@@ -60,8 +61,14 @@ public:
     juce::Colour valueColour = vesk::theme::textHi;
     juce::Colour unitColour = vesk::theme::textDim;
     float textX = 0.0f, textWidth = 0.0f; // where the last paint put the text
+    bool cacheText = true;                // false draws the text directly every time, for comparisons
+    KnobText text;
 
 private:
+    // Draws the value and its unit as they are shown at rest; returns their left edge and width.
+    std::pair<float, float> paintShown (juce::Graphics&, const format::Shown&, const KnobTextKey&) const;
+
+    std::optional<std::pair<float, juce::String>> plainShown; // the parameter's text for a value
     int boxJustificationFlags = -1;
 };
 
@@ -146,6 +153,10 @@ public:
     juce::String cacheKey;
     float cachePixelScale = 0.0f;
     std::vector<float> angleMap;
+    // False draws the label and marks directly every time, for comparisons; the value line has its own.
+    bool cacheText = true;
+    KnobText labelText;
+    std::vector<KnobText> markTexts;
 
 private:
     bool knobReady();
@@ -157,6 +168,20 @@ private:
     juce::Rectangle<int> designArtRect() const;
 
     juce::RangedAudioParameter* parameter = nullptr;
+
+    // What the cached picture shows: its filmstrip frame, the angle in quarter degrees, the ring and lens
+    // levels in fortieths, the section and the picture's place.
+    struct ArtKey
+    {
+        int frame = -1, angle = 0, ring = 0, lens = 0;
+        bool sectionOn = false;
+        juce::Rectangle<int> area;
+        bool operator== (const ArtKey& o) const
+        {
+            return frame == o.frame && angle == o.angle && ring == o.ring && lens == o.lens &&
+                   sectionOn == o.sectionOn && area == o.area;
+        }
+    } artKey;
 
     struct StripMemo
     {

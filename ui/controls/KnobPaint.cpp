@@ -43,7 +43,6 @@ void boxBlur (std::vector<float>& values, int width, int height, int radius, boo
     }
 }
 
-juce::String keyNumber (float x) { return juce::String (roundEven (x)); }
 } // namespace
 
 juce::Rectangle<int> KnobA::designArtRect() const
@@ -106,11 +105,15 @@ void KnobA::paint (juce::Graphics& g)
         }
         const auto strip = stripMemo.rect;
         const int frame = stripMemo.frame;
-        const auto key = juce::String (frame) + "|" + keyNumber (angle * 4.0f) + "|" + keyNumber (ringLevel * 40.0f) +
-                         "|" + keyNumber (lensLevel * 40.0f) + "|" + (sectionOn ? "1" : "0") + "|" + artRect.toString();
-        if (! cacheImage.isValid() || cacheKey != key || ! juce::approximatelyEqual (cachePixelScale, ps))
+        const ArtKey key {
+            frame,  roundEven (angle * 4.0f), roundEven (ringLevel * 40.0f), roundEven (lensLevel * 40.0f), sectionOn,
+            artRect
+        };
+        if (! cacheImage.isValid() || ! (artKey == key) || ! juce::approximatelyEqual (cachePixelScale, ps))
         {
-            cacheKey = key;
+            artKey = key;
+            cacheKey = juce::String (key.frame) + "|" + juce::String (key.angle) + "|" + juce::String (key.ring) + "|" +
+                       juce::String (key.lens) + "|" + (key.sectionOn ? "1" : "0") + "|" + key.area.toString();
             cachePixelScale = ps;
             renderCache (strip, frame, angle, ringLevel, lensLevel, ps);
         }
@@ -133,21 +136,42 @@ void KnobA::paint (juce::Graphics& g)
 
     if (! spec.labelRect.isEmpty())
     {
-        g.setColour (dimmed ? vesk::theme::textDim.withAlpha ((juce::uint8) 0xcc) : spec.labelColour);
-        g.setFont (type::regular (spec.labelHeight * scale));
-        const auto labelFlags =
-            spec.labelJustification.getOnlyHorizontalFlags() | juce::Justification::verticallyCentred;
-        g.drawText (spec.label, toLocal (spec.labelRect), juce::Justification (labelFlags), false);
+        KnobTextKey key;
+        key.text = spec.label;
+        key.colour = dimmed ? vesk::theme::textDim.withAlpha ((juce::uint8) 0xcc) : spec.labelColour;
+        key.font = type::regular (spec.labelHeight * scale);
+        key.area = toLocal (spec.labelRect).toFloat();
+        key.flags = spec.labelJustification.getOnlyHorizontalFlags() | juce::Justification::verticallyCentred;
+        paintKnobText (g, labelText, cacheText, key, getLocalBounds(),
+                       [&key] (juce::Graphics& tg)
+                       {
+                           tg.setColour (key.colour);
+                           tg.setFont (key.font);
+                           tg.drawText (key.text, key.area, juce::Justification (key.flags), false);
+                       });
     }
 
+    markTexts.resize (parameter != nullptr ? spec.marks.size() : 0);
     if (! spec.marks.empty() && parameter != nullptr)
     {
-        g.setFont (type::regular (11.0f * scale));
-        for (const auto& [value, text] : spec.marks)
+        const auto font = type::regular (11.0f * scale);
+        for (size_t i = 0; i < spec.marks.size(); ++i)
         {
+            const auto& [value, text] = spec.marks[i];
             const float m = parameter->convertTo0to1 ((float) value);
-            g.setColour (lit && std::abs ((float) p - m) < 0.02f ? vesk::theme::textMid : vesk::theme::textDim);
-            g.drawText (text, toLocal (markRect1x (m, text)), juce::Justification::centred, false);
+            KnobTextKey key;
+            key.text = text;
+            key.font = font;
+            key.colour = lit && std::abs ((float) p - m) < 0.02f ? vesk::theme::textMid : vesk::theme::textDim;
+            key.area = toLocal (markRect1x (m, text)).toFloat();
+            key.flags = juce::Justification::centred;
+            paintKnobText (g, markTexts[i], cacheText, key, getLocalBounds(),
+                           [&key] (juce::Graphics& tg)
+                           {
+                               tg.setColour (key.colour);
+                               tg.setFont (key.font);
+                               tg.drawText (key.text, key.area, juce::Justification (key.flags), false);
+                           });
         }
     }
 }

@@ -148,17 +148,51 @@ void ValueText::paint (juce::Graphics& g)
         return;
     }
 
-    const auto shown =
-        format ? format (shownValue) : vesk::ui::format::Shown { formatValue (parameter, shownValue), {} };
-    float x = 0.0f, width = 0.0f;
+    // The parameter's own text depends on the value alone; a format may read other state, so it is asked
+    // every time.
+    if (! format && ! (plainShown.has_value() && plainShown->first == shownValue))
+        plainShown.emplace (shownValue, formatValue (parameter, shownValue));
+    const auto shown = format ? format (shownValue) : vesk::ui::format::Shown { plainShown->second, {} };
+    KnobTextKey key;
+    key.text = shown.value;
+    key.unitText = shown.unit;
+    key.font = bigValue ? type::light (valuePx * scale) : type::regular (valuePx * scale);
+    key.unitFont = type::regular (unitPx * scale);
+    key.colour = valueColour;
+    key.unitColour = unitColour;
+    key.area = { 0.0f, 0.0f, w, h };
+    key.flags = valueJustification.getFlags() | (bigValue ? 0x10000 : 0);
+    key.scale = scale;
+    // Where the text lands is kept with its pictures: the same key puts it in the same place.
+    paintKnobText (g, text, cacheText, key, getLocalBounds(),
+                   [this, &shown, &key] (juce::Graphics& tg)
+                   {
+                       const auto [x, width] = paintShown (tg, shown, key);
+                       textX = x;
+                       textWidth = width;
+                   });
+
+    if (isMouseOver (true) || hasKeyboardFocus (true))
+    {
+        g.setColour (vesk::theme::textDim.withAlpha ((juce::uint8) 0xb2));
+        g.fillRect (juce::Rectangle<float> (textX, h - std::max (scale, 1.0f), textWidth, 1.0f));
+    }
+}
+
+std::pair<float, float> ValueText::paintShown (juce::Graphics& g, const format::Shown& shown,
+                                               const KnobTextKey& key) const
+{
+    const float w = (float) getWidth();
+    const float h = (float) getHeight();
     if (bigValue)
     {
-        const auto valueFont = type::light (valuePx * scale);
-        const auto unitFont = type::regular (unitPx * scale);
+        const auto& valueFont = key.font;
+        const auto& unitFont = key.unitFont;
         const float valueWidth = valueFont.getStringWidthFloat (shown.value);
         const float total =
             valueWidth + (shown.unit.isNotEmpty() ? 4.0f * scale + unitFont.getStringWidthFloat (shown.unit) : 0.0f);
-        x = valueJustification.testFlags (juce::Justification::left) ? 0.0f : std::round (w / 2.0f - total / 2.0f);
+        const float x =
+            valueJustification.testFlags (juce::Justification::left) ? 0.0f : std::round (w / 2.0f - total / 2.0f);
         const float baseline = std::round (h / 2.0f + valueFont.getAscent() / 2.0f - 0.3f * valueFont.getDescent());
         g.setColour (valueColour);
         g.setFont (valueFont);
@@ -169,25 +203,16 @@ void ValueText::paint (juce::Graphics& g)
             g.setFont (unitFont);
             g.drawSingleLineText (shown.unit, (int) std::round (x + valueWidth + 4.0f * scale), (int) baseline);
         }
-        width = total;
+        return { x, total };
     }
-    else
-    {
-        width = type::drawValueUnit (g, shown.value, shown.unit, { 0.0f, 0.0f, w, h }, valueJustification, valueColour,
-                                     unitColour, valuePx * scale, unitPx * scale);
-        if (valueJustification.testFlags (juce::Justification::horizontallyCentred))
-            x = std::round (w / 2.0f - width / 2.0f);
-        else if (valueJustification.testFlags (juce::Justification::right))
-            x = w - width;
-    }
-    textX = x;
-    textWidth = width;
-
-    if (isMouseOver (true) || hasKeyboardFocus (true))
-    {
-        g.setColour (vesk::theme::textDim.withAlpha ((juce::uint8) 0xb2));
-        g.fillRect (juce::Rectangle<float> (textX, h - std::max (scale, 1.0f), textWidth, 1.0f));
-    }
+    const float width = type::drawValueUnit (g, shown.value, shown.unit, { 0.0f, 0.0f, w, h }, valueJustification,
+                                             valueColour, unitColour, valuePx * scale, unitPx * scale);
+    float x = 0.0f;
+    if (valueJustification.testFlags (juce::Justification::horizontallyCentred))
+        x = std::round (w / 2.0f - width / 2.0f);
+    else if (valueJustification.testFlags (juce::Justification::right))
+        x = w - width;
+    return { x, width };
 }
 
 void ValueText::resized()

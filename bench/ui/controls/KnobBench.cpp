@@ -216,6 +216,14 @@ void lightMapDecode (benchmark::State& state)
         benchmark::DoNotOptimize (vesk::ui::obj::light::decodeMono (image).data());
 }
 
+// One repaint of every knob of a page; kept out of line so a profiler can count the loop alone
+// (callgrind --toggle-collect='*repaintEveryKnob*').
+[[gnu::noinline]] void repaintEveryKnob (juce::Graphics& g, Page& page)
+{
+    for (auto& knob : page.knobs)
+        paintOne (g, *knob);
+}
+
 // A page's 50 knobs repainted, each whole (picture, label, value line) from its warm picture.
 void repaintFiftyWarmKnobs (benchmark::State& state)
 {
@@ -231,8 +239,7 @@ void repaintFiftyWarmKnobs (benchmark::State& state)
         pictures.push_back (knob->cacheImage);
     }
     for (auto _ : state)
-        for (auto& knob : page.knobs)
-            paintOne (g, *knob);
+        repaintEveryKnob (g, page);
     int rendered = 0; // pictures made again inside the loop: none when the knobs are warm
     for (size_t i = 0; i < pictures.size(); ++i)
         rendered += page.knobs[i]->cacheImage.getPixelData() != pictures[i].getPixelData() ? 1 : 0;

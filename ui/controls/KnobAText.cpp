@@ -1,0 +1,429 @@
+// A knob's text kept as pictures: a recorder of the text drawing calls, their replay glyph by glyph at
+// the display's density, and the layers that give back the direct paint's pixels when blended.
+#include "ui/controls/KnobAText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace vesk::ui::obj
+{
+namespace
+{
+// A context that draws nothing: it notes the state changes and glyphs that text drawing asks for, and
+// refuses anything else, which a picture of glyphs could not give back.
+class GlyphRecorder final : public juce::LowLevelGraphicsContext
+{
+public:
+    struct Op
+    {
+        enum class Kind
+        {
+            save,
+            restore,
+            fill,
+            opacity,
+            font,
+            glyph
+        };
+        Kind kind = Kind::glyph;
+        juce::FillType fill;
+        float opacity = 1.0f;
+        juce::Font font;
+        int glyph = 0;
+        juce::AffineTransform transform;
+    };
+
+    GlyphRecorder (juce::Rectangle<int> localBounds, float pixelScale)
+        : bounds (localBounds)
+        , scale (pixelScale)
+    {
+    }
+
+    std::vector<Op> ops;
+    bool refused = false;
+
+    bool isVectorDevice() const override { return false; }
+    void setOrigin (juce::Point<int>) override { refused = true; }
+    void addTransform (const juce::AffineTransform&) override { refused = true; }
+    float getPhysicalPixelScaleFactor() override { return scale; }
+
+    bool clipToRectangle (const juce::Rectangle<int>&) override { return refuse(); }
+    bool clipToRectangleList (const juce::RectangleList<int>&) override { return refuse(); }
+    void excludeClipRectangle (const juce::Rectangle<int>&) override { refused = true; }
+    void clipToPath (const juce::Path&, const juce::AffineTransform&) override { refused = true; }
+    void clipToImageAlpha (const juce::Image&, const juce::AffineTransform&) override { refused = true; }
+    bool clipRegionIntersects (const juce::Rectangle<int>& area) override { return bounds.intersects (area); }
+    juce::Rectangle<int> getClipBounds() const override { return bounds; }
+    bool isClipEmpty() const override { return bounds.isEmpty(); }
+
+    void saveState() override
+    {
+        saved.push_back (state);
+        Op op;
+        op.kind = Op::Kind::save;
+        ops.push_back (op);
+    }
+    void restoreState() override
+    {
+        if (saved.empty())
+        {
+            refused = true;
+            return;
+        }
+        state = saved.back();
+        saved.pop_back();
+        Op op;
+        op.kind = Op::Kind::restore;
+        ops.push_back (op);
+    }
+    void beginTransparencyLayer (float) override { refused = true; }
+    void endTransparencyLayer() override { refused = true; }
+
+    void setFill (const juce::FillType& fill) override
+    {
+        if (! fill.isColour())
+            refused = true;
+        state.hasFill = true;
+        Op op;
+        op.kind = Op::Kind::fill;
+        op.fill = fill;
+        ops.push_back (op);
+    }
+    void setOpacity (float opacity) override
+    {
+        Op op;
+        op.kind = Op::Kind::opacity;
+        op.opacity = opacity;
+        ops.push_back (op);
+    }
+    void setInterpolationQuality (juce::Graphics::ResamplingQuality) override {}
+
+    void fillAll() override { refused = true; }
+    void fillRect (const juce::Rectangle<int>&, bool) override { refused = true; }
+    void fillRect (const juce::Rectangle<float>&) override { refused = true; }
+    void fillRectList (const juce::RectangleList<float>&) override { refused = true; }
+    void fillPath (const juce::Path&, const juce::AffineTransform&) override { refused = true; }
+    void drawImage (const juce::Image&, const juce::AffineTransform&) override { refused = true; }
+    void drawLine (const juce::Line<float>&) override { refused = true; }
+
+    void setFont (const juce::Font& font) override
+    {
+        state.font = font;
+        state.hasFont = true;
+        Op op;
+        op.kind = Op::Kind::font;
+        op.font = font;
+        ops.push_back (op);
+    }
+    const juce::Font& getFont() override { return state.font; }
+    void drawGlyph (int glyph, const juce::AffineTransform& transform) override
+    {
+        // A glyph drawn with the fill or font the context had before would depend on the target's state.
+        if (! state.hasFill || ! state.hasFont)
+            refused = true;
+        Op op;
+        op.kind = Op::Kind::glyph;
+        op.glyph = glyph;
+        op.transform = transform;
+        ops.push_back (op);
+    }
+    bool drawTextLayout (const juce::AttributedString&, const juce::Rectangle<float>&) override { return refuse(); }
+
+private:
+    bool refuse()
+    {
+        refused = true;
+        return false;
+    }
+
+    struct State
+    {
+        juce::Font font;
+        bool hasFill = false, hasFont = false;
+    };
+    juce::Rectangle<int> bounds;
+    float scale = 1.0f;
+    State state;
+    std::vector<State> saved;
+};
+
+juce::PixelARGB& pixelAt (const juce::Image::BitmapData& data, int x, int y)
+{
+    return *reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (x, y));
+}
+
+// The smallest rectangle holding every pixel of the image that is not fully transparent.
+juce::Rectangle<int> usedArea (const juce::Image& image)
+{
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    int left = data.width, right = -1, top = data.height, bottom = -1;
+    for (int y = 0; y < data.height; ++y)
+        for (int x = 0; x < data.width; ++x)
+            if (pixelAt (data, x, y).getAlpha() != 0)
+            {
+                left = std::min (left, x);
+                right = std::max (right, x);
+                top = std::min (top, y);
+                bottom = std::max (bottom, y);
+            }
+    if (right < left)
+        return {};
+    return { left, top, right - left + 1, bottom - top + 1 };
+}
+
+using Transform = juce::RenderingHelpers::TranslationOrTransform;
+
+// The software renderer's current transform: where a direct paint puts each glyph depends on it to the
+// last bit of a float, so the pictures must be made for it. Null for any other renderer.
+struct RendererAccess : juce::LowLevelGraphicsSoftwareRenderer
+{
+    static const Transform* transformOf (juce::Graphics& g)
+    {
+        auto* software = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+        if (software == nullptr)
+            return nullptr;
+        const auto stack = &RendererAccess::stack;
+        return &((*software).*stack)->transform;
+    }
+};
+
+// A transform pictures can be made for: scale 1 or 2, upright, its origin on a whole device pixel.
+struct Frame
+{
+    float scale;
+    juce::Point<int> origin; // device pixel of the component's (0, 0)
+};
+
+std::optional<Frame> frameOf (const Transform* t)
+{
+    if (t == nullptr)
+        return std::nullopt;
+    if (t->isOnlyTranslated)
+        return Frame { 1.0f, t->offset };
+    const auto& m = t->complexTransform;
+    if (t->isRotated || m.mat01 != 0.0f || m.mat10 != 0.0f || m.mat00 != m.mat11 ||
+        (m.mat00 != 1.0f && m.mat00 != 2.0f) || m.mat02 != std::floor (m.mat02) || m.mat12 != std::floor (m.mat12) ||
+        std::abs (m.mat02) > 1.0e6f || std::abs (m.mat12) > 1.0e6f)
+        return std::nullopt;
+    return Frame { m.mat00, { (int) m.mat02, (int) m.mat12 } };
+}
+
+// Where the renderer puts a glyph drawn at this point of the component: the same arithmetic as its own.
+juce::Point<float> deviceGlyphPoint (const Transform& t, juce::Point<float> p)
+{
+    if (t.isOnlyTranslated)
+        return p + t.offset.toFloat();
+    return p.transformedBy (t.complexTransform);
+}
+} // namespace
+
+bool KnobTextKey::operator== (const KnobTextKey& other) const
+{
+    return text == other.text && unitText == other.unitText && colour == other.colour &&
+           unitColour == other.unitColour && area == other.area && flags == other.flags && scale == other.scale &&
+           font == other.font && unitFont == other.unitFont;
+}
+
+void KnobText::clear()
+{
+    layers.clear();
+    glyphs.clear();
+    placements.clear();
+    holding = false;
+    refused = false;
+    scale = 0.0f;
+}
+
+bool KnobText::drawKept (juce::Graphics& g, const KnobTextKey& wanted) const
+{
+    if (! holding || kept != wanted)
+        return false;
+    const auto* transform = RendererAccess::transformOf (g);
+    const auto frame = frameOf (transform);
+    if (! frame.has_value() || frame->scale != scale)
+        return false;
+    for (size_t i = 0; i < glyphs.size(); ++i)
+    {
+        const auto at = deviceGlyphPoint (*transform, glyphs[i]);
+        if (! (at.x >= 0.0f) || (int) (at.x * 256.0f) - 256 * frame->origin.x != placements[i].x256 ||
+            juce::roundToInt (at.y) - frame->origin.y != placements[i].y)
+            return false;
+    }
+    if (layers.empty())
+        return true;
+    g.setOpacity (1.0f);
+    for (const auto& layer : layers)
+        g.drawImageTransformed (layer.image,
+                                juce::AffineTransform::scale (1.0f / scale)
+                                    .translated ((float) layer.origin.x / scale, (float) layer.origin.y / scale));
+    return true;
+}
+
+bool KnobText::render (juce::Graphics& g, const KnobTextKey& wanted, juce::Rectangle<int> localBounds,
+                       const std::function<void (juce::Graphics&)>& draw)
+{
+    clear();
+    const auto* transform = RendererAccess::transformOf (g);
+    const auto frame = frameOf (transform);
+    if (! frame.has_value() || localBounds.getPosition() != juce::Point<int>())
+        return false;
+    kept = wanted;
+
+    GlyphRecorder recorder (localBounds, frame->scale);
+    {
+        juce::Graphics recording (recorder);
+        draw (recording);
+    }
+    if (recorder.refused)
+    {
+        refused = true;
+        return false;
+    }
+
+    // Every glyph lands where the target's renderer would land it; a glyph left of the target's first
+    // column is placed by other rounding there, so such text is drawn directly.
+    for (const auto& op : recorder.ops)
+        if (op.kind == GlyphRecorder::Op::Kind::glyph)
+        {
+            if (! op.transform.isOnlyTranslation())
+            {
+                refused = true;
+                return false;
+            }
+            const juce::Point<float> origin (op.transform.getTranslationX(), op.transform.getTranslationY());
+            const auto at = deviceGlyphPoint (*transform, origin);
+            if (! (at.x >= 0.0f))
+                return false;
+            glyphs.push_back (origin);
+            placements.push_back (
+                { (int) (at.x * 256.0f) - 256 * frame->origin.x, juce::roundToInt (at.y) - frame->origin.y });
+        }
+
+    // The scratch image starts a margin up and left of the component, on an even row so that rounding a
+    // glyph's row, halves to even, gives the same row as on the target. It is clipped to the component,
+    // as the target is.
+    const int width = (int) std::lround ((float) localBounds.getWidth() * frame->scale);
+    const int height = (int) std::lround ((float) localBounds.getHeight() * frame->scale);
+    const int margin = 64;
+    const juce::Point<int> corner (frame->origin.x - margin, frame->origin.y - margin - (frame->origin.y & 1));
+    const juce::Rectangle<int> area (frame->origin.x - corner.x, frame->origin.y - corner.y, width, height);
+    scale = frame->scale;
+    if (width <= 0 || height <= 0 || glyphs.empty())
+    {
+        holding = true;
+        return true;
+    }
+
+    // Each glyph is drawn alone onto a clear image, where a pixel ends up as exactly what the glyph
+    // blends onto whatever lies below it; that value goes to the first layer still clear there.
+    juce::Image scratch (juce::Image::ARGB, area.getRight(), area.getBottom(), true, juce::SoftwareImageType());
+    // Software images keep their pixels in one place for their lifetime.
+    struct Level
+    {
+        juce::Image image;
+        juce::uint8* pixels;
+        int lineStride;
+    };
+    std::vector<Level> levels;
+    const auto placeAt = [&] (int x, int y, juce::PixelARGB value)
+    {
+        for (auto& level : levels)
+        {
+            auto& target = *reinterpret_cast<juce::PixelARGB*> (level.pixels + (size_t) y * (size_t) level.lineStride +
+                                                                (size_t) x * sizeof (juce::PixelARGB));
+            if (target.getAlpha() == 0)
+            {
+                target = value;
+                return;
+            }
+        }
+        juce::Image image (juce::Image::ARGB, scratch.getWidth(), scratch.getHeight(), true, juce::SoftwareImageType());
+        const juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
+        levels.push_back ({ image, data.data, data.lineStride });
+        pixelAt (data, x, y) = value;
+    };
+    {
+        juce::LowLevelGraphicsSoftwareRenderer context (scratch, {}, juce::RectangleList<int> (area));
+        if (scale != 1.0f)
+            context.addTransform (juce::AffineTransform::scale (scale));
+        float fontHeight = 0.0f;
+        std::vector<float> fontHeights;
+        const juce::Image::BitmapData drawn (scratch, juce::Image::BitmapData::readWrite);
+        size_t glyph = 0;
+        for (const auto& op : recorder.ops)
+        {
+            switch (op.kind)
+            {
+            case GlyphRecorder::Op::Kind::save:
+                fontHeights.push_back (fontHeight);
+                context.saveState();
+                continue;
+            case GlyphRecorder::Op::Kind::restore:
+                fontHeight = fontHeights.back();
+                fontHeights.pop_back();
+                context.restoreState();
+                continue;
+            case GlyphRecorder::Op::Kind::fill:
+                context.setFill (op.fill);
+                continue;
+            case GlyphRecorder::Op::Kind::opacity:
+                context.setOpacity (op.opacity);
+                continue;
+            case GlyphRecorder::Op::Kind::font:
+                fontHeight = op.font.getHeight();
+                context.setFont (op.font);
+                continue;
+            case GlyphRecorder::Op::Kind::glyph:
+                break;
+            }
+
+            // The target's device position less a whole number of pixels (even down) is exact in a float, and
+            // halving it for scale 2 is too: the renderer here lands the glyph on the same sub-pixel.
+            const auto at = deviceGlyphPoint (*transform, glyphs[glyph++]) - corner.toFloat();
+            context.drawGlyph (op.glyph, juce::AffineTransform::translation (at.x / scale, at.y / scale));
+
+            // Where the glyph can have reached: its origin with a wide margin of its font's height.
+            // Anything beyond is caught below.
+            const float h = std::max (1.0f, fontHeight * scale);
+            const auto reach = juce::Rectangle<float> (at.x - 1.5f * h, at.y - 2.0f * h, 5.0f * h, 3.5f * h)
+                                   .expanded (2.0f)
+                                   .getSmallestIntegerContainer()
+                                   .getIntersection (area);
+            for (int y = reach.getY(); y < reach.getBottom(); ++y)
+                for (int x = reach.getX(); x < reach.getRight(); ++x)
+                {
+                    auto& pixel = pixelAt (drawn, x, y);
+                    if (pixel.getAlpha() == 0)
+                        continue; // nothing, or nothing that changes a pixel below
+                    placeAt (x, y, pixel);
+                    pixel = juce::PixelARGB (0, 0, 0, 0);
+                }
+        }
+    }
+    if (! usedArea (scratch).isEmpty())
+    {
+        refused = true; // a glyph reached beyond where it was looked for
+        glyphs.clear();
+        placements.clear();
+        return false;
+    }
+
+    for (auto& level : levels)
+    {
+        const auto used = usedArea (level.image);
+        if (used.isEmpty())
+            continue;
+        juce::Image image (juce::Image::ARGB, used.getWidth(), used.getHeight(), false, juce::SoftwareImageType());
+        const juce::Image::BitmapData from (level.image, used.getX(), used.getY(), used.getWidth(), used.getHeight(),
+                                            juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData to (image, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < used.getHeight(); ++y)
+            std::copy_n (from.getLinePointer (y), (size_t) used.getWidth() * (size_t) from.pixelStride,
+                         to.getLinePointer (y));
+        layers.push_back ({ image, used.getPosition() - area.getPosition() });
+    }
+    holding = true;
+    return true;
+}
+} // namespace vesk::ui::obj

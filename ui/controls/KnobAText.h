@@ -1,0 +1,95 @@
+// A piece of a knob's text (its label, a mark, its value line) kept as pictures at the display's pixel
+// density, drawn once through the same calls as a direct paint and afterwards only blended.
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <functional>
+#include <vector>
+
+namespace vesk::ui::obj
+{
+// Everything a piece of text's drawing depends on: two equal keys draw the same pixels.
+struct KnobTextKey
+{
+    juce::String text, unitText;
+    juce::Font font, unitFont;
+    juce::Colour colour, unitColour;
+    juce::Rectangle<float> area;
+    int flags = 0;
+    float scale = 0.0f;
+
+    bool operator== (const KnobTextKey&) const;
+    bool operator!= (const KnobTextKey& other) const { return ! (*this == other); }
+};
+
+// Message thread only. A direct paint blends each glyph, one after the other, onto the pixels below it.
+// The pictures hold exactly what each glyph blends there, with every glyph placed on the same device
+// sub-pixel as the direct paint places it (which depends on where the component lands on the target):
+// where glyphs share a pixel, each later touch goes into a layer of its own, so that blending the layers
+// in order repeats the direct paint's arithmetic pixel for pixel, on ARGB and RGB targets alike. Only
+// the software renderer at display scales 1 and 2, where the pictures land on whole device pixels,
+// keeps pictures; elsewhere the text is drawn directly.
+class KnobText
+{
+public:
+    // Blends the pictures when they hold this key for the context's current placement; false otherwise.
+    bool drawKept (juce::Graphics& g, const KnobTextKey& key) const;
+
+    // Runs `draw` against a recorder of a component with these local bounds and renders the glyphs it
+    // draws into pictures for the context's current placement. False, and nothing kept, when the context
+    // cannot take pictures, or the drawing does anything but set colours, opacity and fonts and draw
+    // glyphs, draws a glyph before setting both, or reaches pixels it cannot account for.
+    bool render (juce::Graphics& g, const KnobTextKey& key, juce::Rectangle<int> localBounds,
+                 const std::function<void (juce::Graphics&)>& draw);
+
+    // True when this key's drawing was found unfit for pictures: it is drawn directly without retrying.
+    bool refuses (const KnobTextKey& key) const { return refused && key == kept; }
+
+    void clear();
+
+    // The number of layers kept (0 for text that drew nothing, 2 or more where glyphs share pixels).
+    size_t layerCount() const { return layers.size(); }
+
+private:
+    struct Layer
+    {
+        juce::Image image;
+        juce::Point<int> origin; // device pixels from the component's device origin
+    };
+    // Where a glyph's edge table lands, in 1/256 device pixels across and whole pixels down, from the
+    // component's device origin.
+    struct Placement
+    {
+        int x256 = 0, y = 0;
+        bool operator== (const Placement& o) const { return x256 == o.x256 && y == o.y; }
+    };
+    std::vector<Layer> layers;
+    std::vector<juce::Point<float>> glyphs; // each glyph's origin in the component's coordinates
+    std::vector<Placement> placements;
+    KnobTextKey kept;
+    float scale = 0.0f;
+    bool holding = false, refused = false;
+};
+
+// Draws a piece of text through its pictures when `keep` is set and the context allows, rendering them
+// first when the key or the placement changed; otherwise calls `draw` on the context.
+template <typename Draw>
+void paintKnobText (juce::Graphics& g, KnobText& text, bool keep, const KnobTextKey& key,
+                    juce::Rectangle<int> localBounds, Draw&& draw)
+{
+    if (keep)
+    {
+        if (text.drawKept (g, key))
+            return;
+        if (! text.refuses (key) && text.render (g, key, localBounds, std::function<void (juce::Graphics&)> (draw)) &&
+            text.drawKept (g, key))
+            return;
+    }
+    else
+    {
+        text.clear();
+    }
+    draw (g);
+}
+} // namespace vesk::ui::obj
