@@ -130,7 +130,10 @@ void VeskAudioProcessorEditor::stepPreset (int delta)
 
     if (self == nullptr)
         return;
+    // As after a load from the library: the new sound's macro names show at once, not at the next refresh.
     refreshPresetTitle();
+    refreshSillState();
+    playPage.refreshMacros();
     if (library.isVisible())
         library.followCurrent();
 }

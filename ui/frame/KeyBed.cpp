@@ -24,6 +24,8 @@ KeyBed::KeyBed (VeskKeyboard& keys)
     addAndMakeVisible (keyboard);
     keyboard.setOpaque (false);
     keyboard.drawsOwnKeys = ! keys::KeyBedArt::available();
+    // With the key art the bed's picture covers all of it, so the chassis under it need not be drawn first.
+    setOpaque (! keyboard.drawsOwnKeys);
 }
 
 KeyBed::~KeyBed()
@@ -86,6 +88,8 @@ void KeyBed::syncKeyboardDrawing (bool artAvailable)
     if (keyboard.drawsOwnKeys == ! artAvailable)
         return;
     keyboard.drawsOwnKeys = ! artAvailable;
+    setOpaque (artAvailable);
+    repaint();
     keyboard.repaint();
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace vesk::ui::keys
 {
@@ -41,12 +42,99 @@ bool sameTiles (const std::vector<KeyBedArt::Tile>& a, const std::vector<KeyBedA
     return std::equal (a.begin(), a.end(), b.begin(), b.end(),
                        [] (const auto& x, const auto& y) { return x.pitch == y.pitch && x.level == y.level; });
 }
+
+// Copies a region of one image into the same place of another of the same pixel format, row by row.
+void copyRegion (const juce::Image& from, juce::Image& to, juce::Rectangle<int> region)
+{
+    region = region.getIntersection (from.getBounds()).getIntersection (to.getBounds());
+    if (region.isEmpty())
+        return;
+    const juce::Image::BitmapData source (from, region.getX(), region.getY(), region.getWidth(), region.getHeight());
+    juce::Image::BitmapData target (to, region.getX(), region.getY(), region.getWidth(), region.getHeight(),
+                                    juce::Image::BitmapData::writeOnly);
+    jassert (source.pixelFormat == target.pixelFormat);
+    for (int y = 0; y < region.getHeight(); ++y)
+        std::memcpy (target.getLinePointer (y), source.getLinePointer (y),
+                     (size_t) (region.getWidth() * source.pixelStride));
+}
 } // namespace
 
 KeyBedArt::KeyBedArt()
 {
     tiles.reserve (64);
     paintedTiles.reserve (64);
+    tileArea.reserve (64);
+    paintedTileArea.reserve (64);
+    regions.reserve (256);
+    for (auto& band : spans)
+        band.reserve (256);
+}
+
+const juce::String& KeyBedArt::pieceName (int note, bool light) const
+{
+    // Picture up, picture down, light up, light down, for every key.
+    static const auto names = []
+    {
+        std::array<std::array<juce::String, 4>, keyCount> n;
+        for (int key = lowestNote; key <= highestNote; ++key)
+        {
+            const juce::String shape = isBlack (key) ? juce::String ("black") : "white_" + whiteShape (key);
+            auto& row = n[(size_t) indexOf (key)];
+            row = { "key_" + shape + "_up", "key_" + shape + "_down", "key_glow_" + shape + "_up",
+                    "key_glow_" + shape + "_down" };
+        }
+        return n;
+    }();
+    return names[(size_t) indexOf (note)][(light ? 2u : 0u) + (keyDown[(size_t) indexOf (note)] ? 1u : 0u)];
+}
+
+const std::vector<juce::Rectangle<int>>& KeyBedArt::staleRegions (juce::Rectangle<int> image, juce::Range<int> tileRows)
+{
+    const juce::Range<int> bandRows[3] = { { image.getY(), std::max (image.getY(), tileRows.getStart()) },
+                                           tileRows.getIntersectionWith ({ image.getY(), image.getBottom() }),
+                                           { std::min (image.getBottom(), tileRows.getEnd()), image.getBottom() } };
+    juce::Range<int> used[3];
+    bool anyUsed[3] = { false, false, false };
+    for (auto& band : spans)
+        band.clear();
+    const auto add = [&] (juce::Rectangle<int> r)
+    {
+        r = r.getIntersection (image);
+        if (r.isEmpty())
+            return;
+        for (size_t b = 0; b < 3; ++b)
+        {
+            const auto rows = bandRows[b].getIntersectionWith ({ r.getY(), r.getBottom() });
+            if (rows.isEmpty())
+                continue;
+            used[b] = anyUsed[b] ? used[b].getUnionWith (rows) : rows;
+            anyUsed[b] = true;
+            spans[b].push_back ({ r.getX(), r.getRight() });
+        }
+    };
+    for (int note = lowestNote; note <= highestNote; ++note)
+        if (glow[(size_t) indexOf (note)] != paintedGlow[(size_t) indexOf (note)])
+            add (keyArea[(size_t) indexOf (note)]);
+    if (! sameTiles (tiles, paintedTiles))
+        for (const auto* list : { &tileArea, &paintedTileArea })
+            for (const auto& area : *list)
+                add (area);
+
+    regions.clear();
+    for (size_t b = 0; b < 3; ++b)
+    {
+        auto& band = spans[b];
+        std::sort (band.begin(), band.end(), [] (const auto& x, const auto& y) { return x.getStart() < y.getStart(); });
+        for (size_t i = 0; i < band.size();)
+        {
+            auto run = band[i++];
+            while (i < band.size() && band[i].getStart() <= run.getEnd())
+                run = run.getUnionWith (band[i++]);
+            regions.push_back (juce::Rectangle<int>::leftTopRightBottom (run.getStart(), used[b].getStart(),
+                                                                         run.getEnd(), used[b].getEnd()));
+        }
+    }
+    return regions;
 }
 
 bool KeyBedArt::available()
@@ -225,7 +313,6 @@ void KeyBedArt::paint (juce::Graphics& g, juce::Component& bed, juce::Rectangle<
     const float ps = frame::chassis::physicalScale (g);
     const int width = std::max (1, (int) std::ceil ((float) bed.getWidth() * ps));
     const int height = std::max (1, (int) std::ceil ((float) bed.getHeight() * ps));
-    const auto stateOf = [this] (int note) { return keyDown[(size_t) indexOf (note)] ? "_down" : "_up"; };
 
     if (base.isNull() || base.getWidth() != width || base.getHeight() != height ||
         ! frame::chassis::nearlyEqual (basePixelScale, ps) || baseDirty)
@@ -237,7 +324,7 @@ void KeyBedArt::paint (juce::Graphics& g, juce::Component& bed, juce::Rectangle<
             frame::chassis::paintUnder (bg, bed);
             for (int note = lowestNote; note <= highestNote; ++note)
                 if (! isBlack (note))
-                    art::drawInRect (bg, "key_white_" + whiteShape (note) + stateOf (note), keyRect (note).toFloat());
+                    art::drawInRect (bg, pieceName (note, false), keyRect (note).toFloat());
         }
         base = juce::SoftwareImageType().convert (fresh);
         basePixelScale = ps;
@@ -255,53 +342,60 @@ void KeyBedArt::paint (juce::Graphics& g, juce::Component& bed, juce::Rectangle<
     // matches a rebuild of the whole picture there, and the pixels outside are left as they are.
     const auto furnace = vesk::theme::furnace;
     const bool tilesLit = art::Store::getInstance()->has ("mouth_tile_lit");
-    std::array<juce::Rectangle<int>, keyCount> keyArea;
     for (int note = lowestNote; note <= highestNote; ++note)
         keyArea[(size_t) indexOf (note)] = toPixels (keyRect (note).toFloat(), ps);
+    const auto tileAt = [&] (float pitch) { return toPixels (tileRect (pitchX (pitch), rail, s), ps); };
+    tileArea.clear();
+    if (tilesLit)
+        for (const auto& tile : tiles)
+            tileArea.push_back (tileAt (tile.pitch));
+    if (tilesLit && sweepLevel > glowFloor)
+        for (int note = lowestNote; note <= highestNote; ++note)
+            sweepArea[(size_t) indexOf (note)] = tileAt ((float) note);
+    static const juce::String tileName ("mouth_tile_lit");
     const auto compose = [&] (juce::Rectangle<int> region)
     {
+        copyRegion (base, composite, region);
         auto part = composite.getClippedImage (region);
         const auto at = region.getPosition();
-        const auto light = [&] (const auto& name, juce::Rectangle<int> area, float gain)
+        const auto light = [&] (const juce::String& name, juce::Rectangle<int> area, float gain)
         {
             if (area.intersects (region))
-                art::addNamedLight (part, name(), area - at, ps, furnace, gain);
+                art::addNamedLight (part, name, area - at, ps, furnace, gain);
         };
-        {
-            juce::Graphics cg (part);
-            cg.drawImageAt (base, -at.x, -at.y);
-        }
         for (int note = lowestNote; note <= highestNote; ++note)
         {
             const float level = glow[(size_t) indexOf (note)];
             if (! isBlack (note) && level > glowFloor)
-                light ([&] { return "key_glow_white_" + whiteShape (note) + stateOf (note); },
-                       keyArea[(size_t) indexOf (note)], level * 2.6f);
+                light (pieceName (note, true), keyArea[(size_t) indexOf (note)], level * 2.6f);
         }
+        std::optional<juce::Graphics> cg;
+        for (int note = lowestNote; note <= highestNote; ++note)
         {
-            juce::Graphics cg (part);
-            cg.setOrigin (-at);
-            cg.addTransform (juce::AffineTransform::scale (ps));
-            for (int note = lowestNote; note <= highestNote; ++note)
-                if (isBlack (note) && keyArea[(size_t) indexOf (note)].intersects (region))
-                    art::drawInRect (cg, juce::String ("key_black") + stateOf (note), keyRect (note).toFloat());
+            if (! isBlack (note) || ! keyArea[(size_t) indexOf (note)].intersects (region))
+                continue;
+            if (! cg.has_value())
+            {
+                cg.emplace (part);
+                cg->setOrigin (-at);
+                cg->addTransform (juce::AffineTransform::scale (ps));
+            }
+            art::drawInRect (*cg, pieceName (note, false), keyRect (note).toFloat());
         }
+        cg.reset();
         for (int note = lowestNote; note <= highestNote; ++note)
         {
             const float level = glow[(size_t) indexOf (note)];
             if (isBlack (note) && level > glowFloor)
-                light ([&] { return juce::String ("key_glow_black") + stateOf (note); },
-                       keyArea[(size_t) indexOf (note)], level * 8.0f);
+                light (pieceName (note, true), keyArea[(size_t) indexOf (note)], level * 8.0f);
         }
         if (tilesLit)
         {
-            const auto tileName = [] { return juce::String ("mouth_tile_lit"); };
-            const auto tileAt = [&] (float x) { return toPixels (tileRect (x, rail, s), ps); };
-            for (const auto& tile : tiles)
-                light (tileName, tileAt (pitchX (tile.pitch)), tile.level);
+            for (size_t i = 0; i < tiles.size(); ++i)
+                light (tileName, tileArea[i], tiles[i].level);
             if (sweepLevel > glowFloor)
                 for (int note = lowestNote; note <= highestNote; ++note)
-                    light (tileName, tileAt (pitchX ((float) note)), sweepLevel);
+                    light (tileName, sweepArea[(size_t) indexOf (note)], sweepLevel);
         }
         if (mark.has_value() && ! mark->beyond)
         {
@@ -319,17 +413,18 @@ void KeyBedArt::paint (juce::Graphics& g, juce::Component& bed, juce::Rectangle<
         }
     };
 
-    juce::RectangleList<int> stale;
-    for (const auto& area : staleArea (bed.getLocalBounds(), rail, keyRect, pitchX, s))
-        stale.add (toPixels (area.toFloat(), ps).getIntersection (composite.getBounds()));
-    if (compositeDirty)
-        stale = composite.getBounds();
-    for (const auto& region : stale)
-        if (! region.isEmpty())
+    if (compositeDirty || paintedSweep != sweepLevel)
+        compose (composite.getBounds());
+    else
+    {
+        const auto rows = toPixels (tileRect (0.0f, rail, s), ps);
+        for (const auto& region : staleRegions (composite.getBounds(), { rows.getY(), rows.getBottom() }))
             compose (region);
+    }
     compositeDirty = false;
     paintedGlow = glow;
     paintedTiles = tiles;
+    paintedTileArea = tileArea;
     paintedSweep = sweepLevel;
 
     g.setOpacity (1.0f);

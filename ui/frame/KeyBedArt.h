@@ -88,5 +88,19 @@ private:
     std::array<float, keyCount> paintedGlow {};
     std::vector<Tile> paintedTiles;
     float paintedSweep = 0.0f;
+
+    // Where each key, lit tile and sweep tile lies in the images' pixels, kept between paints so that a frame
+    // allocates nothing; paintedTileArea is where the tiles the composite shows lie.
+    std::array<juce::Rectangle<int>, keyCount> keyArea {}, sweepArea {};
+    std::vector<juce::Rectangle<int>> tileArea, paintedTileArea, regions;
+    std::array<std::vector<juce::Range<int>>, 3> spans;
+
+    // The art piece of a key in its current pose: its picture, or its light map.
+    const juce::String& pieceName (int note, bool light) const;
+
+    // The regions of the composite (pixels) to rebuild for the keys and tiles that changed since the last paint:
+    // three bands of rows (above the tiles' rows, the tiles' rows, below them), each cut into the runs of columns
+    // that hold a change. Disjoint, so that no pixel is rebuilt twice, and few, however many keys and tiles moved.
+    const std::vector<juce::Rectangle<int>>& staleRegions (juce::Rectangle<int> image, juce::Range<int> tileRows);
 };
 } // namespace vesk::ui::keys

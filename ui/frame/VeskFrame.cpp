@@ -79,6 +79,7 @@ void VeskFrame::paintChassisInto (juce::Graphics& g)
         return;
     g.setOpacity (1.0f);
     g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / ps));
+    paintDivider (g);
 }
 
 const juce::Image& VeskFrame::ensureChassis (float pixelScale)
@@ -101,22 +102,27 @@ const juce::Image& VeskFrame::ensureChassis (float pixelScale)
         const juce::Rectangle<float> whole (0.0f, 0.0f, (float) chassisWidth, (float) chassisHeight);
         if (! art::drawInRect (g, "chassis_static", whole))
             paintPlaceholderChassis (g, whole.getWidth(), whole.getHeight());
-        if (! art::Store::getInstance()->has ("chassis_static"))
-        {
-            // The divider between the page plate and the sill; the table's height of 3 is not used.
-            const float s = scale;
-            const float x = (float) roundEdge (648.0f * s);
-            const float w = std::max (1.0f, (float) roundEdge (1256.0f * s) - x);
-            const float y = (float) roundEdge (494.0f * s);
-            const float dark = std::max (s, 1.0f);
-            g.setColour (vesk::theme::seamDark);
-            g.fillRect (juce::Rectangle<float> (x, y, w, dark));
-            g.setColour (vesk::theme::seamCatch);
-            g.fillRect (juce::Rectangle<float> (x, y + dark, w, 1.0f));
-        }
     }
+    placeholderDivider = ! art::Store::getInstance()->has ("chassis_static");
     chassisImage = fresh;
     return chassisImage;
+}
+
+void VeskFrame::paintDivider (juce::Graphics& g) const
+{
+    // It parts the page plate from the sill: a full-deck page and the library overlay have neither, and the
+    // line would run across them. The table's height of 3 is not used.
+    if (! placeholderDivider || (page != nullptr && page->fullDeck()) || overlayShown)
+        return;
+    const float s = scale;
+    const float x = (float) roundEdge (648.0f * s);
+    const float w = std::max (1.0f, (float) roundEdge (1256.0f * s) - x);
+    const float y = (float) roundEdge (494.0f * s);
+    const float dark = std::max (s, 1.0f);
+    g.setColour (vesk::theme::seamDark);
+    g.fillRect (juce::Rectangle<float> (x, y, w, dark));
+    g.setColour (vesk::theme::seamCatch);
+    g.fillRect (juce::Rectangle<float> (x, y + dark, w, 1.0f));
 }
 
 void VeskFrame::paintPlaceholderChassis (juce::Graphics& g, float width, float height) const

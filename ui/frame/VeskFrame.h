@@ -60,7 +60,9 @@ private:
     juce::Image chassisImage;
     int chassisWidth = 0, chassisHeight = 0;
     float chassisPixelScale = 0.0f;
+    bool placeholderDivider = false; // the art has no chassis picture: the divider is drawn over the placeholder
 
+    void paintDivider (juce::Graphics& g) const;
     void paintPlaceholderChassis (juce::Graphics& g, float width, float height) const;
 };
 } // namespace vesk::ui::frame

@@ -396,8 +396,55 @@ void LensView::drawVectorGlass (juce::Graphics& g)
     g.drawImageTransformed (glassImage, juce::AffineTransform::scale (1.0f / glassPixelScale));
 }
 
+void LensView::findReflection (float pixelScale)
+{
+    reflectionSize = getLocalBounds();
+    reflectionPixelScale = pixelScale;
+    reflectionStore = art::Store::getInstance();
+    reflectionShown = {};
+    juce::Image probe (juce::Image::ARGB, std::max (1, (int) std::ceil ((float) getWidth() * pixelScale)),
+                       std::max (1, (int) std::ceil ((float) getHeight() * pixelScale)), true,
+                       juce::SoftwareImageType());
+    {
+        juce::Graphics pg (probe);
+        pg.addTransform (juce::AffineTransform::scale (pixelScale));
+        if (! art::drawInRect (pg, "lens_reflect", getLocalBounds().toFloat()))
+            return;
+    }
+    const juce::Image::BitmapData pixels (probe, 0, 0, probe.getWidth(), probe.getHeight());
+    int left = probe.getWidth(), top = probe.getHeight(), right = 0, bottom = 0;
+    for (int y = 0; y < probe.getHeight(); ++y)
+    {
+        const auto* line = reinterpret_cast<const juce::PixelARGB*> (pixels.getLinePointer (y));
+        for (int x = 0; x < probe.getWidth(); ++x)
+            if (line[x].getAlpha() != 0)
+            {
+                left = std::min (left, x);
+                right = std::max (right, x + 1);
+                top = std::min (top, y);
+                bottom = std::max (bottom, y + 1);
+            }
+    }
+    if (right <= left || bottom <= top)
+        return;
+    // Two device pixels of margin, so that the soft edge of a clip at a fractional scale falls on clear pixels
+    // only; outside the clip every pixel of the reflection is clear, and drawing it there changes nothing.
+    const auto shown = juce::Rectangle<float> ((float) (left - 2), (float) (top - 2), (float) (right - left + 4),
+                                               (float) (bottom - top + 4)) /
+                       pixelScale;
+    reflectionShown = shown.getSmallestIntegerContainer();
+}
+
 void LensView::paintOverChildren (juce::Graphics& g)
 {
+    const auto pixelScale = frame::chassis::physicalScale (g);
+    if (reflectionSize != getLocalBounds() || ! frame::chassis::nearlyEqual (pixelScale, reflectionPixelScale) ||
+        reflectionStore != art::Store::getInstance())
+        findReflection (pixelScale);
+    if (reflectionShown.isEmpty())
+        return;
+    juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (reflectionShown);
     art::drawInRect (g, "lens_reflect", getLocalBounds().toFloat());
 }
 } // namespace vesk::ui::glass

@@ -79,6 +79,14 @@ private:
     float glassPixelScale = 0.0f;
     void drawVectorGlass (juce::Graphics& g);
 
+    // The reflection is clear over most of the glass; drawing it is clipped to where it has any alpha, found once
+    // per size and display scale (in the lens's coordinates; empty without the art).
+    juce::Rectangle<int> reflectionSize;
+    float reflectionPixelScale = 0.0f;
+    const void* reflectionStore = nullptr;
+    juce::Rectangle<int> reflectionShown;
+    void findReflection (float pixelScale);
+
     bool copyRing();
     void updateTrace (float dt, float lowestPitch);
     void updateBands (float dt);

@@ -56,6 +56,19 @@ void paint (VeskAudioProcessorEditor& editor, juce::Image& picture, float scale)
     editor.paintEntireComponent (g, true);
 }
 
+// Each measured step is a function of its own, so that an instruction count (callgrind with
+// --toggle-collect=*measured*) takes exactly the work inside the benchmark loops, not their set-up.
+[[gnu::noinline]] void measuredConstructionAndFirstPaint (VeskAudioProcessor& processor, juce::Image& picture)
+{
+    VeskAudioProcessorEditor editor (processor);
+    paint (editor, picture, 1.0f);
+}
+
+[[gnu::noinline]] void measuredRepaint (VeskAudioProcessorEditor& editor, juce::Image& picture, float scale)
+{
+    paint (editor, picture, scale);
+}
+
 void constructionToFirstPaint (benchmark::State& state)
 {
     useArt (true);
@@ -63,8 +76,7 @@ void constructionToFirstPaint (benchmark::State& state)
     juce::Image picture (juce::Image::ARGB, 1280, 860, true);
     for (auto _ : state)
     {
-        VeskAudioProcessorEditor editor (*instrument.processor);
-        paint (editor, picture, 1.0f);
+        measuredConstructionAndFirstPaint (*instrument.processor, picture);
         benchmark::DoNotOptimize (picture.getPixelAt (640, 430));
     }
 }
@@ -80,9 +92,27 @@ void fullRepaint (benchmark::State& state)
     paint (editor, picture, scale);
     for (auto _ : state)
     {
-        paint (editor, picture, scale);
+        measuredRepaint (editor, picture, scale);
         benchmark::DoNotOptimize (picture.getPixelAt (10, 10));
     }
+}
+
+// The frame clock's work for one frame, and the repaint of what it marked as changed: the key band (key bed,
+// output meter) while voices sound.
+[[gnu::noinline]] void measuredAnimatedFrame (VeskAudioProcessorEditor& editor, juce::Image& picture)
+{
+    editor.tickFrame (16.7f);
+    juce::Graphics g (picture);
+    g.reduceClipRegion (editor.frame.keyBed.getBounds().getUnion (editor.frame.outCheek.getBounds()));
+    editor.paintEntireComponent (g, true);
+}
+
+[[gnu::noinline]] void measuredIdleSecond (VeskAudioProcessorEditor& editor)
+{
+    for (int frame = 0; frame < 50; ++frame)
+        editor.tickFrame (20.0f);
+    for (int refresh = 0; refresh < 3; ++refresh)
+        editor.timerCallback();
 }
 
 // The frame clock's work for one frame while 16 voices sound, and the repaint of what it marked as changed.
@@ -96,16 +126,19 @@ void animatedFrameSixteenVoices (benchmark::State& state)
         chord.addEvent (juce::MidiMessage::noteOn (1, 40 + 3 * i, 0.9f), 0);
     instrument.render (8, chord);
     juce::Image picture (juce::Image::ARGB, 1280, 860, true);
+    // The window was shown, and its start-up sweep of the key lights is over, before the measured frames run.
+    for (int frame = 0; frame < 30; ++frame)
+    {
+        instrument.render (1);
+        editor.tickFrame (16.7f);
+    }
+    paint (editor, picture, 1.0f);
     for (auto _ : state)
     {
         state.PauseTiming();
         instrument.render (1); // a new voice record, as each display frame finds one
         state.ResumeTiming();
-        editor.tickFrame (16.7f);
-        // What a frame repaints while voices sound: the key band (key bed, output meter).
-        juce::Graphics g (picture);
-        g.reduceClipRegion (editor.frame.keyBed.getBounds().getUnion (editor.frame.outCheek.getBounds()));
-        editor.paintEntireComponent (g, true);
+        measuredAnimatedFrame (editor, picture);
     }
 }
 
@@ -117,12 +150,7 @@ void idleSecond (benchmark::State& state)
     Instrument instrument;
     VeskAudioProcessorEditor editor (*instrument.processor);
     for (auto _ : state)
-    {
-        for (int frame = 0; frame < 50; ++frame)
-            editor.tickFrame (20.0f);
-        for (int refresh = 0; refresh < 3; ++refresh)
-            editor.timerCallback();
-    }
+        measuredIdleSecond (editor);
 }
 } // namespace
 

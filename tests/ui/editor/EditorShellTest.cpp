@@ -164,6 +164,32 @@ TEST (EditorShell, PresetSteppingWrapsOverTheRealBanks)
     EXPECT_FALSE (fromStart.isEmpty());
 }
 
+// The macro knobs carry the new sound's macro names as soon as a step loads it, not a refresh later.
+TEST (EditorShell, PresetSteppingNamesTheMacrosAtOnce)
+{
+    EditorRig rig;
+    auto& ed = rig.ed();
+    const auto items = vesk::ui::PresetCatalog::ordered();
+    ASSERT_GE (items.size(), 8u);
+    rig.processor().applyPresetElement (*items.front().element, items.front().packId);
+    ed.playPage.refreshMacros();
+    int renamed = 0;
+    for (int step = 0; step < 24; ++step)
+    {
+        SCOPED_TRACE (step);
+        juce::StringArray before;
+        for (const auto& knob : ed.playPage.knobs)
+            before.add (knob->spec.label);
+        ed.stepPreset (1);
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ (ed.playPage.knobs[(size_t) i]->spec.label, ed.frame.macroRow.macroName (i));
+            renamed += ed.playPage.knobs[(size_t) i]->spec.label != before[i] ? 1 : 0;
+        }
+    }
+    EXPECT_GT (renamed, 0); // the banks hold sounds with different macro names
+}
+
 TEST (EditorShell, PresetSteppingReachesUserFilesAndTheTitleSaysWhatTheSoundIs)
 {
     EditorRig rig;

@@ -122,6 +122,39 @@ TEST_F (Frame, PlaceholderChassisHasItsSeamsAndDivider)
     EXPECT_EQ (pixel (image, 1256, 494), satin);
 }
 
+// The divider parts the page plate from the sill: it must not run across the full-deck page nor across the
+// library overlay, which stands on the chassis too.
+TEST_F (Frame, DividerShowsOnlyBetweenPlateAndSill)
+{
+    struct Overlay : juce::Component
+    {
+        void paint (juce::Graphics& g) override { vesk::ui::frame::chassis::paintUnder (g, *this); }
+    };
+    FrameRig rig;
+    Page plain, play;
+    play.full = true;
+    Overlay overlay;
+    auto& f = rig.frame;
+    for (juce::Component* c : std::initializer_list<juce::Component*> { &plain, &play, &overlay })
+        f.addChildComponent (c);
+    f.overlay = &overlay;
+    const auto satin = vesk::theme::satin, dark = vesk::theme::seamDark;
+    const auto show = [&] (Page& page, bool overlayShown)
+    {
+        plain.setVisible (&page == &plain);
+        play.setVisible (&page == &play);
+        overlay.setVisible (overlayShown);
+        f.page = &page;
+        f.overlayShown = overlayShown;
+        f.placeSlots();
+        return paintComponent (f);
+    };
+    EXPECT_EQ (pixel (show (plain, false), 650, 494), dark);
+    EXPECT_EQ (pixel (show (play, false), 650, 494), satin);
+    EXPECT_EQ (pixel (show (plain, true), 650, 494), satin);
+    EXPECT_EQ (pixel (show (plain, false), 650, 495), vesk::theme::seamCatch);
+}
+
 TEST_F (Frame, ChassisIsBuiltOncePerSizeAndPixelScale)
 {
     FrameRig rig;

@@ -1,6 +1,7 @@
 // The lens painted into images at scale 1 and 2, with and without its art, and the lens window's placement.
 #include "LensTestSupport.h"
 #include "ui/frame/PaintingTestSupport.h"
+#include "ui/art/ArtDrawing.h"
 #include "ui/pages/GlassWindow.h"
 
 namespace
@@ -128,4 +129,54 @@ TEST_F (LensPaint, LensWindowCentresItsLensAtTheWindowScale)
     window.setPage (vesk::ui::frame::PageId::voice, false);
     EXPECT_TRUE (window.lens.isVisible());
     EXPECT_TRUE (window.tick (frameMs));
+}
+
+// The reflection is drawn only where it has any alpha; the picture must be the one an unclipped draw gives, at
+// every display scale and lens size, or a rim of the highlight goes missing.
+TEST_F (LensPaint, ClippedReflectionPaintsWhatTheWholeReflectionPaints)
+{
+    juce::Image reflection (juce::Image::ARGB, 264, 264, true);
+    for (int y = 30; y < 110; ++y)
+        for (int x = 40; x < 180; ++x)
+            reflection.setPixelAt (x, y,
+                                   juce::Colour ((juce::uint8) 255, 250, 240, (juce::uint8) ((x * 7 + y * 3) % 256)));
+    art::MemoryArt a;
+    a.addText ("contracts.json",
+               R"({ "lens_static": { "size_1x": [528, 528] }, "lens_reflect": { "size_1x": [528, 528] } })");
+    a.add ("lens_static.png", art::solidPng (264, 264, staticArt));
+    a.add ("lens_reflect.png", art::pngOf (reflection));
+    vesk::ui::art::Store::replaceInstance (a.store());
+
+    VeskAudioProcessor processor;
+    vesk::ui::glass::LensView lens { processor };
+    for (const int size : { 528, 301 })
+        for (const float scale : { 1.0f, 1.5f, 2.0f })
+        {
+            SCOPED_TRACE (juce::String (size) + " at " + juce::String (scale));
+            lens.setBounds (0, 0, size, size);
+            const auto paintOver = [&] (const std::function<void (juce::Graphics&)>& reflect)
+            {
+                return paintAt (scale, size, size,
+                                [&] (juce::Graphics& g)
+                                {
+                                    // A ground that differs at every pixel, so that any stray blend shows.
+                                    for (int y = 0; y < size; y += 3)
+                                    {
+                                        g.setColour (
+                                            juce::Colour::fromHSV ((float) y / (float) size, 0.6f, 0.5f, 1.0f));
+                                        g.fillRect (0, y, size, 3);
+                                    }
+                                    reflect (g);
+                                });
+            };
+            const auto clipped = paintOver ([&] (juce::Graphics& g) { lens.paintOverChildren (g); });
+            const auto whole =
+                paintOver ([&] (juce::Graphics& g)
+                           { vesk::ui::art::drawInRect (g, "lens_reflect", lens.getLocalBounds().toFloat()); });
+            int differing = 0;
+            for (int y = 0; y < whole.getHeight(); ++y)
+                for (int x = 0; x < whole.getWidth(); ++x)
+                    differing += clipped.getPixelAt (x, y) != whole.getPixelAt (x, y) ? 1 : 0;
+            EXPECT_EQ (differing, 0);
+        }
 }
