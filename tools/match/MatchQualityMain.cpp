@@ -233,9 +233,55 @@ float median (std::vector<float> values)
     return n % 2 == 1 ? values[n / 2] : 0.5f * (values[n / 2 - 1] + values[n / 2]);
 }
 
-int run (const juce::File& folder, int parallel, int instances)
+// The cost's terms for one candidate, largest first: which features keep a search from its target.
+juce::String costTerms (const vesk::analysis::Features& target, const std::vector<float>& genes)
+{
+    AnnealEngine renderer;
+    auto processor = AnnealEngine::makePrivateProcessor();
+    AnnealEngine::apply (*processor, Genome { genes, vesk::anneal::unevaluatedCost });
+    std::vector<float> mono;
+    const auto found = renderer.renderAndAnalyze (*processor, mono);
+    const auto squared = [&] (int i)
+    {
+        const auto delta = target.values[(size_t) i] - found.values[(size_t) i];
+        return delta * delta;
+    };
+    float bands[3] = {};
+    for (int i = 0; i < 48; ++i)
+        bands[i / 16] += 1.4f * squared (i) / 48.0f;
+    const std::pair<const char*, float> terms[] = {
+        { "early bands", bands[0] },         { "middle bands", bands[1] },       { "late bands", bands[2] },
+        { "centroid", 1.2f * squared (48) }, { "flux", 0.5f * squared (49) },    { "periodicity", 0.8f * squared (50) },
+        { "attack", 1.0f * squared (51) },   { "sustain", 0.8f * squared (52) }, { "pitch", 0.15f * squared (53) },
+    };
+    juce::String text;
+    for (const auto& [name, value] : terms)
+        text << name << " " << juce::String (value, 4) << ", ";
+    text << "features target/found: ";
+    for (int i = 48; i < 54; ++i)
+        text << juce::String (target.values[(size_t) i], 3) << "/" << juce::String (found.values[(size_t) i], 3) << " ";
+    return text;
+}
+
+std::vector<int> parseTargetList (const juce::String& list)
+{
+    std::vector<int> chosen;
+    for (const auto& item : juce::StringArray::fromTokens (list, ",", {}))
+        chosen.push_back (item.getIntValue());
+    return chosen;
+}
+
+int run (const juce::File& folder, int parallel, int instances, const std::vector<int>& only, bool diagnose)
 {
     auto targets = makeTargets();
+    if (! only.empty())
+    {
+        std::vector<Target> chosen;
+        for (const auto index : only)
+            if (index >= 0 && index < (int) targets.size())
+                chosen.push_back (targets[(size_t) index]);
+        targets = chosen;
+    }
     for (size_t i = 0; i < targets.size(); ++i)
     {
         if (! writeTarget (targets[i], folder, (int) i))
@@ -253,6 +299,17 @@ int run (const juce::File& folder, int parallel, int instances)
         }
         targets[i].features = vesk::anneal::targetFeatures (loaded.audio, loaded.sampleRate);
     }
+    if (diagnose)
+        for (const auto& target : targets)
+        {
+            // The target's own genes must score a perfect copy: otherwise the renders or the cost are at fault.
+            AnnealEngine renderer;
+            auto processor = AnnealEngine::makePrivateProcessor();
+            AnnealEngine::apply (*processor, target.genome);
+            std::vector<float> mono;
+            const auto cost = vesk::anneal::featureCost (target.features, renderer.renderAndAnalyze (*processor, mono));
+            std::printf ("%s: its own genes cost %.6f\n", target.name.toRawUTF8(), (double) cost);
+        }
 
     std::deque<Job> waiting;
     for (auto& target : targets)
@@ -260,7 +317,7 @@ int run (const juce::File& folder, int parallel, int instances)
         waiting.emplace_back (&target, Job::search, instances);
         waiting.emplace_back (&target, Job::random, 1);
     }
-    for (int t = 0; t < repeatedTargets; ++t)
+    for (int t = 0; t < repeatedTargets && t * 7 < (int) targets.size(); ++t)
         waiting.emplace_back (&targets[(size_t) t * 7], Job::repeat, 1);
 
     // Engines and their processors are made and deleted on this thread, the one with the message machinery.
@@ -316,6 +373,14 @@ int run (const juce::File& folder, int parallel, int instances)
             appliedAgree = false;
         std::printf ("%-18s %8.3f %8.3f %9.3f %8.1f\n", target.name.toRawUTF8(), (double) target.searched.match,
                      (double) target.random.match, (double) target.appliedMatch, target.searchSeconds);
+        if (diagnose)
+        {
+            std::printf ("    %s\n", costTerms (target.features, target.searched.genes).toRawUTF8());
+            juce::String genes;
+            for (size_t g = 0; g < target.genome.genes.size() && g < target.searched.genes.size(); ++g)
+                genes << juce::String (target.searched.genes[g] - target.genome.genes[g], 2) << " ";
+            std::printf ("    found - target genes: %s\n", genes.toRawUTF8());
+        }
     }
     const auto searchMedian = median (searched);
     const auto randomMedian = median (random);
@@ -342,6 +407,8 @@ int main (int argc, char* argv[])
     juce::File folder;
     int parallel = 3;
     int instances = AnnealEngine::defaultInstanceCount();
+    std::vector<int> only;
+    bool diagnose = false;
     for (int i = 1; i < argc; ++i)
     {
         const juce::String argument (argv[i]);
@@ -351,9 +418,15 @@ int main (int argc, char* argv[])
             parallel = std::clamp (juce::String (argv[++i]).getIntValue(), 1, 16);
         else if (argument == "--instances" && i + 1 < argc)
             instances = std::clamp (juce::String (argv[++i]).getIntValue(), 1, 16);
+        else if (argument == "--targets" && i + 1 < argc)
+            only = parseTargetList (argv[++i]);
+        else if (argument == "--diagnose")
+            diagnose = true;
         else
         {
-            std::cerr << "usage: vesk-match-quality [--folder DIR] [--parallel N] [--instances N]" << std::endl;
+            std::cerr << "usage: vesk-match-quality [--folder DIR] [--parallel N] [--instances N] [--targets I,J,...] "
+                         "[--diagnose]"
+                      << std::endl;
             return 2;
         }
     }
@@ -366,5 +439,5 @@ int main (int argc, char* argv[])
         std::cerr << "vesk-match-quality: cannot create " << folder.getFullPathName() << std::endl;
         return 2;
     }
-    return run (folder, parallel, instances);
+    return run (folder, parallel, instances, only, diagnose);
 }
