@@ -3,13 +3,15 @@
 // Targets: 20 seeded random genomes and the three hand seeds, each rendered as the search renders a candidate and
 // written as a 48 kHz WAV file, then loaded the way the panel loads a file. For each target: the genetic search
 // (the panel's seed) and a pure random search with the same number of renders; the match of each; the wall time of
-// the search. Then: two searches of the same target and seed give the same genes bit for bit (one rendering on
-// several private processors at once, the other on one), the best candidate, applied to a new instance as the
-// panel's APPLY does, scores the match the search reported, and vesk-match's whole run on a target writes a
-// preset and a render that score it too.
+// the search, timed one search at a time so that the harness's own other searches do not slow it. Then: two searches of
+// the same target and seed give the same genes bit for bit (one rendering on several private processors at once, the
+// other on one), the best candidate, applied to a new instance as the panel's APPLY does, scores the match the search
+// reported, and vesk-match's whole run on a target writes a preset and a render that score it too.
 //
 // Exit status 0 when the search beats random search on the median, every repeated search agrees, every applied
-// candidate scores its reported match and the tool's run checks out; 1 otherwise.
+// candidate scores its reported match and the tool's run checks out; 1 otherwise. While tuning: --targets 3,10 searches
+// only those targets (0-2 the hand seeds, 3-22 the random genomes), --search-only skips the random searches and the
+// repeats, --diagnose prints each target's own-genes cost and the terms of the best candidate's cost.
 #include "anneal/AnnealEngine.h"
 #include "anneal/ApplyCandidate.h"
 #include "anneal/TargetAudio.h"
@@ -25,6 +27,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <deque>
 #include <iostream>
 #include <memory>
@@ -271,7 +274,8 @@ std::vector<int> parseTargetList (const juce::String& list)
     return chosen;
 }
 
-int run (const juce::File& folder, int parallel, int instances, const std::vector<int>& only, bool diagnose)
+int run (const juce::File& folder, int parallel, int instances, const std::vector<int>& only, bool diagnose,
+         bool searchOnly)
 {
     auto targets = makeTargets();
     if (! only.empty())
@@ -311,41 +315,51 @@ int run (const juce::File& folder, int parallel, int instances, const std::vecto
             std::printf ("%s: its own genes cost %.6f\n", target.name.toRawUTF8(), (double) cost);
         }
 
-    std::deque<Job> waiting;
+    // Engines and their processors are made and deleted on this thread, the one with the message machinery.
+    int finished = 0;
+    const auto runJobs = [&finished] (std::deque<Job> waiting, int atOnce, int total)
+    {
+        std::vector<std::unique_ptr<Job>> running;
+        while (! waiting.empty() || ! running.empty())
+        {
+            while ((int) running.size() < atOnce && ! waiting.empty())
+            {
+                running.push_back (std::make_unique<Job> (std::move (waiting.front())));
+                waiting.pop_front();
+                running.back()->start();
+            }
+            juce::Thread::sleep (5);
+            for (auto it = running.begin(); it != running.end();)
+            {
+                if ((*it)->isRunning())
+                {
+                    ++it;
+                    continue;
+                }
+                (*it)->collect();
+                it = running.erase (it);
+                std::cerr << "vesk-match-quality: " << ++finished << " of " << total << " searches done" << std::endl;
+            }
+        }
+    };
+
+    // The searches one after another, each with its private processors to itself, as a user runs one: their wall
+    // time is the search's own. Then the random searches and the repeats, several at once.
+    std::deque<Job> searches, others;
     for (auto& target : targets)
     {
-        waiting.emplace_back (&target, Job::search, instances);
-        waiting.emplace_back (&target, Job::random, 1);
+        searches.emplace_back (&target, Job::search, instances);
+        if (! searchOnly)
+            others.emplace_back (&target, Job::random, 1);
     }
-    for (int t = 0; t < repeatedTargets && t * 7 < (int) targets.size(); ++t)
-        waiting.emplace_back (&targets[(size_t) t * 7], Job::repeat, 1);
-
-    // Engines and their processors are made and deleted on this thread, the one with the message machinery.
-    std::vector<std::unique_ptr<Job>> running;
+    for (int t = 0; ! searchOnly && t < repeatedTargets && t * 7 < (int) targets.size(); ++t)
+        others.emplace_back (&targets[(size_t) t * 7], Job::repeat, 1);
+    const auto total = (int) (searches.size() + others.size());
     const auto started = std::chrono::steady_clock::now();
-    int finished = 0;
-    const auto total = (int) waiting.size();
-    while (! waiting.empty() || ! running.empty())
-    {
-        while ((int) running.size() < parallel && ! waiting.empty())
-        {
-            running.push_back (std::make_unique<Job> (std::move (waiting.front())));
-            waiting.pop_front();
-            running.back()->start();
-        }
-        juce::Thread::sleep (50);
-        for (auto it = running.begin(); it != running.end();)
-        {
-            if ((*it)->isRunning())
-            {
-                ++it;
-                continue;
-            }
-            (*it)->collect();
-            it = running.erase (it);
-            std::cerr << "vesk-match-quality: " << ++finished << " of " << total << " searches done" << std::endl;
-        }
-    }
+    const auto cpuStarted = std::clock();
+    runJobs (std::move (searches), 1, total);
+    const auto cpuPerSearch = (double) (std::clock() - cpuStarted) / CLOCKS_PER_SEC / (double) targets.size();
+    runJobs (std::move (others), parallel, total);
     const auto allSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
 
     // APPLY on a new instance, then the instance's own audio callback plays the test note.
@@ -364,7 +378,8 @@ int run (const juce::File& folder, int parallel, int instances, const std::vecto
     for (const auto& target : targets)
     {
         searched.push_back (target.searched.match);
-        random.push_back (target.random.match);
+        if (! searchOnly)
+            random.push_back (target.random.match);
         seconds.push_back ((float) target.searchSeconds);
         if (target.wasRepeated &&
             (target.repeated.genes != target.searched.genes || target.repeated.cost != target.searched.cost))
@@ -383,18 +398,20 @@ int run (const juce::File& folder, int parallel, int instances, const std::vecto
         }
     }
     const auto searchMedian = median (searched);
-    const auto randomMedian = median (random);
+    const auto randomMedian = searchOnly ? 0.0f : median (random);
     std::printf ("\nself-match over %d targets: median %.3f, worst %.3f (goal: median at least 0.85: %s)\n",
                  (int) targets.size(), (double) searchMedian,
                  (double) *std::min_element (searched.begin(), searched.end()),
                  searchMedian >= 0.85f ? "met" : "not met");
-    std::printf ("random search with %d renders: median %.3f, worst %.3f; the search %s\n", vesk::anneal::totalRenders,
-                 (double) randomMedian, (double) *std::min_element (random.begin(), random.end()),
-                 searchMedian > randomMedian ? "wins" : "does not win");
-    std::printf ("wall time per search (%d at once, %d processors each): median %.1f s, longest %.1f s; all %d "
-                 "searches %.0f s\n",
-                 parallel, instances, (double) median (seconds),
-                 (double) *std::max_element (seconds.begin(), seconds.end()), total, allSeconds);
+    if (! searchOnly)
+        std::printf ("random search with %d renders: median %.3f, worst %.3f; the search %s\n",
+                     vesk::anneal::totalRenders, (double) randomMedian,
+                     (double) *std::min_element (random.begin(), random.end()),
+                     searchMedian > randomMedian ? "wins" : "does not win");
+    std::printf ("wall time per search (one at a time, %d processors each): median %.1f s, longest %.1f s; CPU time "
+                 "per search %.1f s; all %d searches %.0f s (random ones %d at once)\n",
+                 instances, (double) median (seconds), (double) *std::max_element (seconds.begin(), seconds.end()),
+                 cpuPerSearch, total, allSeconds, parallel);
     std::printf ("repeated searches give the same genes: %s\n", repeatsAgree ? "yes" : "NO");
     std::printf ("applied candidates score the reported match: %s\n", appliedAgree ? "yes" : "NO");
     const auto toolGood = toolRunChecksOut (targets.front(), folder);
@@ -408,7 +425,7 @@ int main (int argc, char* argv[])
     int parallel = 3;
     int instances = AnnealEngine::defaultInstanceCount();
     std::vector<int> only;
-    bool diagnose = false;
+    bool diagnose = false, searchOnly = false;
     for (int i = 1; i < argc; ++i)
     {
         const juce::String argument (argv[i]);
@@ -422,10 +439,12 @@ int main (int argc, char* argv[])
             only = parseTargetList (argv[++i]);
         else if (argument == "--diagnose")
             diagnose = true;
+        else if (argument == "--search-only")
+            searchOnly = true;
         else
         {
             std::cerr << "usage: vesk-match-quality [--folder DIR] [--parallel N] [--instances N] [--targets I,J,...] "
-                         "[--diagnose]"
+                         "[--diagnose] [--search-only]"
                       << std::endl;
             return 2;
         }
@@ -439,5 +458,5 @@ int main (int argc, char* argv[])
         std::cerr << "vesk-match-quality: cannot create " << folder.getFullPathName() << std::endl;
         return 2;
     }
-    return run (folder, parallel, instances, only, diagnose);
+    return run (folder, parallel, instances, only, diagnose, searchOnly);
 }
