@@ -1,11 +1,13 @@
 // Audio features: short-time spectra for bands, centroid and flux; the envelope for attack and sustain;
 // autocorrelation for periodicity and pitch.
 #include "anneal/Features.h"
+#include "anneal/FourierTransform.h"
 
-#include <juce_dsp/juce_dsp.h>
+#include <juce_core/juce_core.h>
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <vector>
 
 namespace vesk::analysis
@@ -21,6 +23,7 @@ constexpr double bandSpan = 400.0; // 40 Hz × 400 = 16 kHz
 constexpr double lowestPitchHz = 35.0;
 constexpr double highestPitchHz = 2000.0;
 constexpr int longestCorrelation = 8192;
+constexpr int correlationOrder = 13; // room for both halves of the longest window: no lag wraps around
 
 // A lag counts as the period when its correlation is a local peak within this share of the best one. The best
 // lag itself is often a whole multiple of the period (a pure tone correlates a little better after eleven periods
@@ -51,36 +54,56 @@ std::array<int, bandCount + 1> bandEdges (double sampleRate)
     return edges;
 }
 
+// The symmetric Hann window and the frame transform never change: made once, shared by every call and thread.
+const std::vector<float>& hannWindow()
+{
+    static const std::vector<float> window = []
+    {
+        std::vector<float> w ((size_t) frameLength);
+        for (int i = 0; i < frameLength; ++i)
+            w[(size_t) i] =
+                0.5f - 0.5f * std::cos (2.0f * juce::MathConstants<float>::pi * (float) i / (float) (frameLength - 1));
+        return w;
+    }();
+    return window;
+}
+
+const RealFourierTransform& frameTransform()
+{
+    static const RealFourierTransform transform (fftOrder);
+    return transform;
+}
+
 Spectra analyseSpectra (const float* x, int count, double sampleRate)
 {
     Spectra result;
     const int frames = (count - frameLength) / hop;
     const int segmentLength = std::max (1, (count - frameLength) / (3 * hop));
 
-    std::vector<float> window ((size_t) frameLength);
-    for (int i = 0; i < frameLength; ++i)
-        window[(size_t) i] =
-            0.5f - 0.5f * std::cos (2.0f * juce::MathConstants<float>::pi * (float) i / (float) (frameLength - 1));
-    std::vector<float> buffer ((size_t) (2 * frameLength));
+    const auto& window = hannWindow();
+    const auto& transform = frameTransform();
+    std::vector<float> windowed ((size_t) frameLength);
+    std::vector<std::complex<float>> work ((size_t) frameLength / 2);
+    std::vector<std::complex<float>> bins ((size_t) binCount + 1);
+    // Interleaved real and imaginary parts, as the bins are read below.
+    const auto* buffer = reinterpret_cast<const float*> (bins.data());
     std::vector<float> previous ((size_t) binCount, 0.0f);
-    juce::dsp::FFT fft (fftOrder);
     const auto edges = bandEdges (sampleRate);
 
     for (int j = 0; j < frames; ++j)
     {
         const float* frame = x + (size_t) j * hop;
         for (int i = 0; i < frameLength; ++i)
-            buffer[(size_t) i] = frame[i] * window[(size_t) i];
-        std::fill (buffer.begin() + frameLength, buffer.end(), 0.0f);
-        fft.performRealOnlyForwardTransform (buffer.data(), true);
+            windowed[(size_t) i] = frame[i] * window[(size_t) i];
+        transform.forward (windowed.data(), work.data(), bins.data());
 
         const auto segment = (size_t) std::min (j / segmentLength, segmentCount - 1);
         ++result.framesInSegment[segment];
 
         for (int k = 1; k < binCount; ++k)
         {
-            const auto re = buffer[(size_t) (2 * k)];
-            const auto im = buffer[(size_t) (2 * k + 1)];
+            const auto re = buffer[2 * k];
+            const auto im = buffer[2 * k + 1];
             const auto magnitude = std::sqrt (re * re + im * im);
             result.centroidSum += (double) k * magnitude;
             result.magnitudeSum += magnitude;
@@ -93,8 +116,8 @@ Spectra analyseSpectra (const float* x, int count, double sampleRate)
             double energy = 0.0;
             for (int k = edges[(size_t) b]; k < edges[(size_t) b + 1]; ++k)
             {
-                const auto re = buffer[(size_t) (2 * k)];
-                const auto im = buffer[(size_t) (2 * k + 1)];
+                const auto re = buffer[2 * k];
+                const auto im = buffer[2 * k + 1];
                 energy += (double) (re * re + im * im);
             }
             result.bandEnergy[segment][(size_t) b] += energy;
@@ -158,8 +181,16 @@ void storeEnvelopeFeatures (const float* x, int count, double sampleRate, Featur
 }
 
 // Normalised autocorrelation of the window from count / 4 against itself `lag` samples later, over every second
-// sample of at most 8,192. The samples are copied out as doubles, split by parity, so that each lag is one
-// contiguous dot product; the energies come from running sums.
+// sample of at most 8,192. Split by parity, the sum for an even lag 2m is the autocorrelation of the even samples at
+// m and the sum for an odd lag 2m + 1 the cross-correlation of the even with the odd samples at m: both come from one
+// transform of (even + i·odd) and one inverse, in double precision, for every lag at once. The energies come from
+// running sums.
+const FourierTransform<double>& correlationTransform()
+{
+    static const FourierTransform<double> transform (correlationOrder);
+    return transform;
+}
+
 class Correlator
 {
 public:
@@ -168,18 +199,47 @@ public:
     {
         const int start = count / 4;
         // The later window reaches at most start + length - 1 < count (length ≤ count / 2).
+        const auto& transform = correlationTransform();
+        const int n = transform.size();
+        std::vector<std::complex<double>> z ((size_t) n);
         for (int parity = 0; parity < 2; ++parity)
         {
-            auto& samples = byParity[(size_t) parity];
             auto& energy = energyBefore[(size_t) parity];
-            samples.reserve ((size_t) (length / 2 + 1));
+            energy.reserve ((size_t) (length / 2 + 2));
             energy.push_back (0.0);
             for (int i = parity; i < length; i += 2)
             {
                 const auto value = (double) x[start + i];
-                samples.push_back (value);
                 energy.push_back (energy.back() + value * value);
+                if (parity == 0)
+                    z[(size_t) (i / 2)].real (value);
+                else
+                    z[(size_t) (i / 2)].imag (value);
             }
+        }
+        transform.forward (z.data());
+
+        // E_k and O_k from Z; then the spectrum conj(E)·E + i·conj(E)·O, whose inverse holds the even-lag sums in its
+        // real part and the odd-lag sums in its imaginary part.
+        std::vector<std::complex<double>> products ((size_t) n);
+        for (int k = 0; k < n; ++k)
+        {
+            const auto a = z[(size_t) k];
+            const auto b = std::conj (z[(size_t) (k == 0 ? 0 : n - k)]);
+            const std::complex<double> even { 0.5 * (a.real() + b.real()), 0.5 * (a.imag() + b.imag()) };
+            const std::complex<double> odd { 0.5 * (a.imag() - b.imag()), -0.5 * (a.real() - b.real()) };
+            const auto power = even.real() * even.real() + even.imag() * even.imag();
+            // conj(E)·O
+            const auto crossReal = even.real() * odd.real() + even.imag() * odd.imag();
+            const auto crossImag = even.real() * odd.imag() - even.imag() * odd.real();
+            products[(size_t) k] = { power - crossImag, crossReal };
+        }
+        transform.inverse (products.data());
+        sums.resize ((size_t) length);
+        for (int lag = 0; lag < length; ++lag)
+        {
+            const auto& sum = products[(size_t) (lag / 2)];
+            sums[(size_t) lag] = ((lag & 1) == 0 ? sum.real() : sum.imag()) / n;
         }
     }
 
@@ -187,27 +247,20 @@ public:
     {
         // a_i = x[start + i] and b_i = x[start + lag + i] for i = 0, 2, 4, ... below length - lag.
         const int pairs = (length - lag + 1) / 2;
-        const auto& a = byParity[0];
-        const auto& b = byParity[(size_t) (lag & 1)];
         const auto offset = (size_t) (lag / 2);
-        double sum[4] = {};
-        int i = 0;
-        for (; i + 4 <= pairs; i += 4)
-            for (int k = 0; k < 4; ++k)
-                sum[k] += a[(size_t) (i + k)] * b[offset + (size_t) (i + k)];
-        for (; i < pairs; ++i)
-            sum[0] += a[(size_t) i] * b[offset + (size_t) i];
-        const auto product = (sum[0] + sum[1]) + (sum[2] + sum[3]);
         const auto energyA = energyBefore[0][(size_t) pairs];
         const auto& energyB = energyBefore[(size_t) (lag & 1)];
         const auto energyBWindow = energyB[offset + (size_t) pairs] - energyB[offset];
-        return product / (std::sqrt (energyA * std::max (0.0, energyBWindow)) + 1.0e-12);
+        // All-zero samples on either side make the sum exactly 0: the transform's rounding must not stand in for it.
+        if (energyA <= 0.0 || energyBWindow <= 0.0)
+            return 0.0;
+        return sums[(size_t) lag] / (std::sqrt (energyA * energyBWindow) + 1.0e-12);
     }
 
 private:
     int length;
-    std::array<std::vector<double>, 2> byParity;
-    std::array<std::vector<double>, 2> energyBefore; // energyBefore[p][n]: Σ of the first n squares of byParity[p]
+    std::vector<double> sums;                        // Σ a_i·b_i for every lag below length
+    std::array<std::vector<double>, 2> energyBefore; // energyBefore[p][n]: Σ of the first n squares of parity p
 };
 
 void storePeriodFeatures (const float* x, int count, double sampleRate, Features& features)

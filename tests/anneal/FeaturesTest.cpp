@@ -314,3 +314,116 @@ TEST (Features, NoiseHasLittlePeriodicity)
     EXPECT_LT (f.values[idx::periodicity], 0.2f);
 }
 } // namespace
+
+namespace
+{
+// The features straight from their definitions: a plain DFT of every windowed frame and the correlation summed lag by
+// lag, all in double precision. The analysis takes faster routes (a radix-2 transform, every lag's sum from one
+// transform); on these signals its values must agree to rounding.
+Features reference (const std::vector<float>& x, double rate)
+{
+    Features f;
+    const int count = (int) x.size();
+    const int frames = (count - 2048) / 1024;
+    const int segLen = std::max (1, (count - 2048) / 3072);
+    std::array<int, 17> edges {};
+    for (int k = 0; k <= 16; ++k)
+        edges[(size_t) k] =
+            (int) std::clamp (std::floor (40.0 * std::pow (400.0, k / 16.0) / rate * 2048), 1.0, 1023.0);
+    std::vector<double> cosine (2048), sineTable (2048), previous (1024, 0.0);
+    for (int i = 0; i < 2048; ++i)
+    {
+        cosine[(size_t) i] = std::cos (twoPi * i / 2048);
+        sineTable[(size_t) i] = std::sin (twoPi * i / 2048);
+    }
+    double energy[3][16] = {}, numerator = 0, magnitudeSum = 0, fluxSum = 0;
+    int inSegment[3] = {};
+    std::vector<double> frame (2048);
+    for (int j = 0; j < frames; ++j)
+    {
+        for (int i = 0; i < 2048; ++i)
+            frame[(size_t) i] = x[(size_t) (1024 * j + i)] * (0.5 - 0.5 * std::cos (twoPi * i / 2047));
+        const int s = std::min (j / segLen, 2);
+        ++inSegment[s];
+        std::vector<double> power (1024);
+        for (int k = 1; k < 1024; ++k)
+        {
+            double re = 0, im = 0;
+            for (int i = 0; i < 2048; ++i)
+            {
+                re += frame[(size_t) i] * cosine[(size_t) ((k * i) % 2048)];
+                im -= frame[(size_t) i] * sineTable[(size_t) ((k * i) % 2048)];
+            }
+            power[(size_t) k] = re * re + im * im;
+            const auto magnitude = std::sqrt (power[(size_t) k]);
+            numerator += k * magnitude;
+            magnitudeSum += magnitude;
+            fluxSum += std::abs (magnitude - previous[(size_t) k]);
+            previous[(size_t) k] = magnitude;
+        }
+        for (int b = 0; b < 16; ++b)
+            for (int k = edges[(size_t) b]; k < edges[(size_t) b + 1]; ++k)
+                energy[s][b] += power[(size_t) k];
+    }
+    double levels[48], loudest = 1e-12;
+    for (int i = 0; i < 48; ++i)
+    {
+        levels[i] = 10.0 * std::log10 (energy[i / 16][i % 16] / std::max (1, inSegment[i / 16]) + 1e-12);
+        loudest = std::max (loudest, levels[i]);
+    }
+    for (int i = 0; i < 48; ++i)
+        f.values[(size_t) i] = (float) std::clamp ((levels[i] - (loudest - 60.0)) / 60.0, 0.0, 1.0);
+    if (magnitudeSum > 1e-9)
+        f.values[idx::centroid] =
+            (float) std::clamp (std::log (numerator / magnitudeSum * rate / 2048 / 40) / std::log (400.0), 0.0, 1.0);
+    f.values[idx::flux] = (float) std::clamp ((fluxSum / frames) / (magnitudeSum / frames + 1e-9), 0.0, 1.0);
+
+    const int half = count / 2, length = std::min (half, 8192), q = count / 4;
+    const int minLag = (int) (rate / 2000), maxLag = std::min ((int) (rate / 35), length - 1);
+    double best = 0;
+    for (int lag = minLag; lag < maxLag; ++lag)
+    {
+        double ab = 0, aa = 0, bb = 0;
+        for (int i = 0; i < length - lag; i += 2)
+        {
+            const double a = x[(size_t) (q + i)], b = x[(size_t) (q + lag + i)];
+            ab += a * b;
+            aa += a * a;
+            bb += b * b;
+        }
+        best = std::max (best, ab / (std::sqrt (aa * bb) + 1e-12));
+    }
+    f.values[idx::periodicity] = (float) std::clamp (best, 0.0, 1.0);
+    f.valid = true;
+    return f;
+}
+
+TEST (Features, FastTransformsAgreeWithTheDefinitions)
+{
+    const double rate = 48000.0;
+    const int count = 26400;
+    std::vector<float> pluck ((size_t) count), chord ((size_t) count), cut ((size_t) count);
+    const auto noise = whiteNoise (count, 3);
+    for (int i = 0; i < count; ++i)
+    {
+        const auto t = i / rate;
+        pluck[(size_t) i] =
+            (float) (std::exp (-6.0 * t) * (std::fmod (220.0 * t, 1.0) - 0.5)) + 0.02f * noise[(size_t) i];
+        chord[(size_t) i] = (float) (0.2 * std::sin (twoPi * 261.63 * t) + 0.2 * std::sin (twoPi * 329.63 * t) +
+                                     0.2 * std::sin (twoPi * 392.0 * t));
+        // Exact silence from the middle of the correlation window on.
+        cut[(size_t) i] = i < 10000 ? (float) (0.5 * std::sin (twoPi * 97.0 * t)) : 0.0f;
+    }
+    const std::pair<const char*, const std::vector<float>*> signals[] = {
+        { "pluck", &pluck }, { "chord", &chord }, { "cut", &cut }, { "noise", &noise }
+    };
+    for (const auto& [name, signal] : signals)
+    {
+        SCOPED_TRACE (name);
+        const auto fast = of (*signal, rate);
+        const auto slow = reference (*signal, rate);
+        for (int i = 0; i <= idx::periodicity; ++i)
+            EXPECT_NEAR (fast.values[(size_t) i], slow.values[(size_t) i], 2.0e-5f) << i;
+    }
+}
+} // namespace

@@ -3,13 +3,15 @@
 // Targets: 20 seeded random genomes and the three hand seeds, each rendered as the search renders a candidate and
 // written as a 48 kHz WAV file, then loaded the way the panel loads a file. For each target: the genetic search
 // (the panel's seed) and a pure random search with the same number of renders; the match of each; the wall time of
-// the search. Then: two searches of the same target and seed give the same genes bit for bit (one rendering on
-// several private processors at once, the other on one), the best candidate, applied to a new instance as the
-// panel's APPLY does, scores the match the search reported, and vesk-match's whole run on a target writes a
-// preset and a render that score it too.
+// the search, timed one search at a time so that the harness's own other searches do not slow it. Then: two searches of
+// the same target and seed give the same genes bit for bit (one rendering on several private processors at once, the
+// other on one), the best candidate, applied to a new instance as the panel's APPLY does, scores the match the search
+// reported, and vesk-match's whole run on a target writes a preset and a render that score it too.
 //
 // Exit status 0 when the search beats random search on the median, every repeated search agrees, every applied
-// candidate scores its reported match and the tool's run checks out; 1 otherwise.
+// candidate scores its reported match and the tool's run checks out; 1 otherwise. While tuning: --targets 3,10 searches
+// only those targets (0-2 the hand seeds, 3-22 the random genomes), --search-only skips the random searches and the
+// repeats, --diagnose prints each target's own-genes cost and the terms of the best candidate's cost.
 #include "anneal/AnnealEngine.h"
 #include "anneal/ApplyCandidate.h"
 #include "anneal/TargetAudio.h"
@@ -25,6 +27,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <deque>
 #include <iostream>
 #include <memory>
@@ -233,9 +236,56 @@ float median (std::vector<float> values)
     return n % 2 == 1 ? values[n / 2] : 0.5f * (values[n / 2 - 1] + values[n / 2]);
 }
 
-int run (const juce::File& folder, int parallel, int instances)
+// The cost's terms for one candidate, largest first: which features keep a search from its target.
+juce::String costTerms (const vesk::analysis::Features& target, const std::vector<float>& genes)
+{
+    AnnealEngine renderer;
+    auto processor = AnnealEngine::makePrivateProcessor();
+    AnnealEngine::apply (*processor, Genome { genes, vesk::anneal::unevaluatedCost });
+    std::vector<float> mono;
+    const auto found = renderer.renderAndAnalyze (*processor, mono);
+    const auto squared = [&] (int i)
+    {
+        const auto delta = target.values[(size_t) i] - found.values[(size_t) i];
+        return delta * delta;
+    };
+    float bands[3] = {};
+    for (int i = 0; i < 48; ++i)
+        bands[i / 16] += 1.4f * squared (i) / 48.0f;
+    const std::pair<const char*, float> terms[] = {
+        { "early bands", bands[0] },         { "middle bands", bands[1] },       { "late bands", bands[2] },
+        { "centroid", 1.2f * squared (48) }, { "flux", 0.5f * squared (49) },    { "periodicity", 0.8f * squared (50) },
+        { "attack", 1.0f * squared (51) },   { "sustain", 0.8f * squared (52) }, { "pitch", 0.15f * squared (53) },
+    };
+    juce::String text;
+    for (const auto& [name, value] : terms)
+        text << name << " " << juce::String (value, 4) << ", ";
+    text << "features target/found: ";
+    for (int i = 48; i < 54; ++i)
+        text << juce::String (target.values[(size_t) i], 3) << "/" << juce::String (found.values[(size_t) i], 3) << " ";
+    return text;
+}
+
+std::vector<int> parseTargetList (const juce::String& list)
+{
+    std::vector<int> chosen;
+    for (const auto& item : juce::StringArray::fromTokens (list, ",", {}))
+        chosen.push_back (item.getIntValue());
+    return chosen;
+}
+
+int run (const juce::File& folder, int parallel, int instances, const std::vector<int>& only, bool diagnose,
+         bool searchOnly)
 {
     auto targets = makeTargets();
+    if (! only.empty())
+    {
+        std::vector<Target> chosen;
+        for (const auto index : only)
+            if (index >= 0 && index < (int) targets.size())
+                chosen.push_back (targets[(size_t) index]);
+        targets = chosen;
+    }
     for (size_t i = 0; i < targets.size(); ++i)
     {
         if (! writeTarget (targets[i], folder, (int) i))
@@ -253,42 +303,63 @@ int run (const juce::File& folder, int parallel, int instances)
         }
         targets[i].features = vesk::anneal::targetFeatures (loaded.audio, loaded.sampleRate);
     }
-
-    std::deque<Job> waiting;
-    for (auto& target : targets)
-    {
-        waiting.emplace_back (&target, Job::search, instances);
-        waiting.emplace_back (&target, Job::random, 1);
-    }
-    for (int t = 0; t < repeatedTargets; ++t)
-        waiting.emplace_back (&targets[(size_t) t * 7], Job::repeat, 1);
+    if (diagnose)
+        for (const auto& target : targets)
+        {
+            // The target's own genes must score a perfect copy: otherwise the renders or the cost are at fault.
+            AnnealEngine renderer;
+            auto processor = AnnealEngine::makePrivateProcessor();
+            AnnealEngine::apply (*processor, target.genome);
+            std::vector<float> mono;
+            const auto cost = vesk::anneal::featureCost (target.features, renderer.renderAndAnalyze (*processor, mono));
+            std::printf ("%s: its own genes cost %.6f\n", target.name.toRawUTF8(), (double) cost);
+        }
 
     // Engines and their processors are made and deleted on this thread, the one with the message machinery.
-    std::vector<std::unique_ptr<Job>> running;
-    const auto started = std::chrono::steady_clock::now();
     int finished = 0;
-    const auto total = (int) waiting.size();
-    while (! waiting.empty() || ! running.empty())
+    const auto runJobs = [&finished] (std::deque<Job> waiting, int atOnce, int total)
     {
-        while ((int) running.size() < parallel && ! waiting.empty())
+        std::vector<std::unique_ptr<Job>> running;
+        while (! waiting.empty() || ! running.empty())
         {
-            running.push_back (std::make_unique<Job> (std::move (waiting.front())));
-            waiting.pop_front();
-            running.back()->start();
-        }
-        juce::Thread::sleep (50);
-        for (auto it = running.begin(); it != running.end();)
-        {
-            if ((*it)->isRunning())
+            while ((int) running.size() < atOnce && ! waiting.empty())
             {
-                ++it;
-                continue;
+                running.push_back (std::make_unique<Job> (std::move (waiting.front())));
+                waiting.pop_front();
+                running.back()->start();
             }
-            (*it)->collect();
-            it = running.erase (it);
-            std::cerr << "vesk-match-quality: " << ++finished << " of " << total << " searches done" << std::endl;
+            juce::Thread::sleep (5);
+            for (auto it = running.begin(); it != running.end();)
+            {
+                if ((*it)->isRunning())
+                {
+                    ++it;
+                    continue;
+                }
+                (*it)->collect();
+                it = running.erase (it);
+                std::cerr << "vesk-match-quality: " << ++finished << " of " << total << " searches done" << std::endl;
+            }
         }
+    };
+
+    // The searches one after another, each with its private processors to itself, as a user runs one: their wall
+    // time is the search's own. Then the random searches and the repeats, several at once.
+    std::deque<Job> searches, others;
+    for (auto& target : targets)
+    {
+        searches.emplace_back (&target, Job::search, instances);
+        if (! searchOnly)
+            others.emplace_back (&target, Job::random, 1);
     }
+    for (int t = 0; ! searchOnly && t < repeatedTargets && t * 7 < (int) targets.size(); ++t)
+        others.emplace_back (&targets[(size_t) t * 7], Job::repeat, 1);
+    const auto total = (int) (searches.size() + others.size());
+    const auto started = std::chrono::steady_clock::now();
+    const auto cpuStarted = std::clock();
+    runJobs (std::move (searches), 1, total);
+    const auto cpuPerSearch = (double) (std::clock() - cpuStarted) / CLOCKS_PER_SEC / (double) targets.size();
+    runJobs (std::move (others), parallel, total);
     const auto allSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
 
     // APPLY on a new instance, then the instance's own audio callback plays the test note.
@@ -307,7 +378,8 @@ int run (const juce::File& folder, int parallel, int instances)
     for (const auto& target : targets)
     {
         searched.push_back (target.searched.match);
-        random.push_back (target.random.match);
+        if (! searchOnly)
+            random.push_back (target.random.match);
         seconds.push_back ((float) target.searchSeconds);
         if (target.wasRepeated &&
             (target.repeated.genes != target.searched.genes || target.repeated.cost != target.searched.cost))
@@ -316,20 +388,30 @@ int run (const juce::File& folder, int parallel, int instances)
             appliedAgree = false;
         std::printf ("%-18s %8.3f %8.3f %9.3f %8.1f\n", target.name.toRawUTF8(), (double) target.searched.match,
                      (double) target.random.match, (double) target.appliedMatch, target.searchSeconds);
+        if (diagnose)
+        {
+            std::printf ("    %s\n", costTerms (target.features, target.searched.genes).toRawUTF8());
+            juce::String genes;
+            for (size_t g = 0; g < target.genome.genes.size() && g < target.searched.genes.size(); ++g)
+                genes << juce::String (target.searched.genes[g] - target.genome.genes[g], 2) << " ";
+            std::printf ("    found - target genes: %s\n", genes.toRawUTF8());
+        }
     }
     const auto searchMedian = median (searched);
-    const auto randomMedian = median (random);
+    const auto randomMedian = searchOnly ? 0.0f : median (random);
     std::printf ("\nself-match over %d targets: median %.3f, worst %.3f (goal: median at least 0.85: %s)\n",
                  (int) targets.size(), (double) searchMedian,
                  (double) *std::min_element (searched.begin(), searched.end()),
                  searchMedian >= 0.85f ? "met" : "not met");
-    std::printf ("random search with %d renders: median %.3f, worst %.3f; the search %s\n", vesk::anneal::totalRenders,
-                 (double) randomMedian, (double) *std::min_element (random.begin(), random.end()),
-                 searchMedian > randomMedian ? "wins" : "does not win");
-    std::printf ("wall time per search (%d at once, %d processors each): median %.1f s, longest %.1f s; all %d "
-                 "searches %.0f s\n",
-                 parallel, instances, (double) median (seconds),
-                 (double) *std::max_element (seconds.begin(), seconds.end()), total, allSeconds);
+    if (! searchOnly)
+        std::printf ("random search with %d renders: median %.3f, worst %.3f; the search %s\n",
+                     vesk::anneal::totalRenders, (double) randomMedian,
+                     (double) *std::min_element (random.begin(), random.end()),
+                     searchMedian > randomMedian ? "wins" : "does not win");
+    std::printf ("wall time per search (one at a time, %d processors each): median %.1f s, longest %.1f s; CPU time "
+                 "per search %.1f s; all %d searches %.0f s (random ones %d at once)\n",
+                 instances, (double) median (seconds), (double) *std::max_element (seconds.begin(), seconds.end()),
+                 cpuPerSearch, total, allSeconds, parallel);
     std::printf ("repeated searches give the same genes: %s\n", repeatsAgree ? "yes" : "NO");
     std::printf ("applied candidates score the reported match: %s\n", appliedAgree ? "yes" : "NO");
     const auto toolGood = toolRunChecksOut (targets.front(), folder);
@@ -342,6 +424,8 @@ int main (int argc, char* argv[])
     juce::File folder;
     int parallel = 3;
     int instances = AnnealEngine::defaultInstanceCount();
+    std::vector<int> only;
+    bool diagnose = false, searchOnly = false;
     for (int i = 1; i < argc; ++i)
     {
         const juce::String argument (argv[i]);
@@ -351,9 +435,17 @@ int main (int argc, char* argv[])
             parallel = std::clamp (juce::String (argv[++i]).getIntValue(), 1, 16);
         else if (argument == "--instances" && i + 1 < argc)
             instances = std::clamp (juce::String (argv[++i]).getIntValue(), 1, 16);
+        else if (argument == "--targets" && i + 1 < argc)
+            only = parseTargetList (argv[++i]);
+        else if (argument == "--diagnose")
+            diagnose = true;
+        else if (argument == "--search-only")
+            searchOnly = true;
         else
         {
-            std::cerr << "usage: vesk-match-quality [--folder DIR] [--parallel N] [--instances N]" << std::endl;
+            std::cerr << "usage: vesk-match-quality [--folder DIR] [--parallel N] [--instances N] [--targets I,J,...] "
+                         "[--diagnose] [--search-only]"
+                      << std::endl;
             return 2;
         }
     }
@@ -366,5 +458,5 @@ int main (int argc, char* argv[])
         std::cerr << "vesk-match-quality: cannot create " << folder.getFullPathName() << std::endl;
         return 2;
     }
-    return run (folder, parallel, instances);
+    return run (folder, parallel, instances, only, diagnose, searchOnly);
 }
