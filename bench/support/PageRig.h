@@ -17,7 +17,7 @@ inline void setPlain (VeskAudioProcessor& processor, const juce::String& id, flo
 }
 
 /** A picture of a view at a display scale. `paint` clears it and paints the view whole, as a repaint of the
-    view alone would. */
+    view alone would; `paintOver` leaves what is there. */
 struct Canvas
 {
     /** `width` × `height` are the view's size in design pixels. */
@@ -31,6 +31,12 @@ struct Canvas
     void paint (juce::Component& view)
     {
         image.clear (image.getBounds());
+        paintOver (view);
+    }
+
+    /** Paints the view over what the picture holds, without clearing it first. */
+    void paintOver (juce::Component& view)
+    {
         juce::Graphics g (image);
         g.addTransform (juce::AffineTransform::scale (scale));
         view.paintEntireComponent (g, false);

@@ -1,6 +1,7 @@
 // Benchmarks of the glass graphs while a knob is dragged: the filter response view measuring both filters and
 // painting, and the EQ view computing and painting its curve, at display scale 1 and 2.
 #include "processor/VeskAudioProcessor.h"
+#include "support/PageRig.h"
 #include "ui/pages/GlassEq.h"
 #include "ui/pages/GlassFilter.h"
 
@@ -8,27 +9,14 @@
 
 namespace
 {
-// The image is not cleared between repaints: a clear of the whole image (about half the time at scale 2) is not
-// the graph's cost, and the graph's drawing costs the same over any picture.
-void repaint (juce::Component& view, juce::Image& image, float scale)
-{
-    juce::Graphics g (image);
-    g.addTransform (juce::AffineTransform::scale (scale));
-    view.paintEntireComponent (g, false);
-}
+using vesk::bench::Canvas;
+using vesk::bench::setPlain;
 
 // The repaints of a timed loop, out of line so that a profiler (callgrind --toggle-collect) counts them apart
-// from the warm-up before the loop.
-[[gnu::noinline]] void repaintInLoop (juce::Component& view, juce::Image& image, float scale)
-{
-    repaint (view, image, scale);
-}
-
-void setPlain (VeskAudioProcessor& p, const char* id, float plain)
-{
-    auto* parameter = p.parameterTree.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-}
+// from the warm-up before the loop. The picture is not cleared between repaints: a clear of the whole picture
+// (about half the time at scale 2) is not the graph's cost, and the graph's drawing costs the same over any
+// picture.
+[[gnu::noinline]] void repaintInLoop (juce::Component& view, Canvas& canvas) { canvas.paintOver (view); }
 
 // Each iteration is one repaint after a change while a knob is dragged: filter 1's cutoff moves (arg 2 = 1), or,
 // as after a preset load, both filters' cutoffs move (arg 2 = 2); the changed filters are measured again, then
@@ -43,8 +31,8 @@ void BM_FilterCurveMeasureAndPaint (benchmark::State& state)
     view.setBounds (0, 0, 528, 528);
     const auto scale = (float) state.range (0);
     const auto changed = (int) state.range (2);
-    juce::Image image (juce::Image::ARGB, (int) (528 * scale), (int) (528 * scale), true, juce::SoftwareImageType());
-    repaint (view, image, scale); // warms up: the glyphs and the first measurements
+    Canvas canvas (scale);
+    canvas.paintOver (view); // warms up: the glyphs and the first measurements
     int step = 0;
     for (auto _ : state)
     {
@@ -52,7 +40,7 @@ void BM_FilterCurveMeasureAndPaint (benchmark::State& state)
         setPlain (processor, "flt1Cutoff", cutoff);
         if (changed == 2)
             setPlain (processor, "flt2Cutoff", cutoff * 2.0f);
-        repaintInLoop (view, image, scale);
+        repaintInLoop (view, canvas);
     }
     state.SetLabel ("scale " + std::to_string ((int) scale) + " model " + std::to_string (state.range (1)) + ", " +
                     std::to_string (changed) + (changed == 1 ? " filter" : " filters") + " changed");
@@ -77,13 +65,13 @@ void BM_EqCurveComputeAndPaint (benchmark::State& state)
     view.setBounds (0, 0, 528, 528);
     view.selected = 1;
     const auto scale = (float) state.range (0);
-    juce::Image image (juce::Image::ARGB, (int) (528 * scale), (int) (528 * scale), true, juce::SoftwareImageType());
-    repaint (view, image, scale); // warms up: the glyphs
+    Canvas canvas (scale);
+    canvas.paintOver (view); // warms up: the glyphs
     int step = 0;
     for (auto _ : state)
     {
         setPlain (processor, "eqMidGain", (++step & 1) != 0 ? 6.0f : 6.5f);
-        repaintInLoop (view, image, scale);
+        repaintInLoop (view, canvas);
     }
     state.SetLabel ("scale " + std::to_string ((int) scale));
 }
