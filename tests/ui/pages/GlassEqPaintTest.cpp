@@ -1,5 +1,6 @@
 // The EQ view's paint against the plain way of drawing it (everything under one circular clip, the response
 // designed again at every point): the same pixels at scale 1 and 2 for a table of settings.
+#include "GraphTestSupport.h"
 #include "PagesTestSupport.h"
 #include "ui/controls/Format.h"
 #include "ui/controls/TestHost.h"
@@ -132,25 +133,6 @@ void plainPaint (GlassEq& view, VeskAudioProcessor& p, juce::Graphics& g)
         g.fillRect (juce::Rectangle<float> (at.x - 7.0f * s, at.y + 11.0f * s - 0.5f, 14.0f * s, 1.0f));
     }
     g.restoreState();
-}
-
-juce::Image drawn (float scale, int size, const std::function<void (juce::Graphics&)>& paint)
-{
-    juce::Image image (juce::Image::ARGB, (int) std::ceil ((float) size * scale),
-                       (int) std::ceil ((float) size * scale), true, juce::SoftwareImageType());
-    juce::Graphics g (image);
-    g.addTransform (juce::AffineTransform::scale (scale));
-    paint (g);
-    return image;
-}
-
-int differingPixels (const juce::Image& a, const juce::Image& b)
-{
-    int n = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-    return n;
 }
 
 TEST_F (GlassEqPaintTest, PaintsWhatThePlainDrawingPaintsAtBothScales)

@@ -256,39 +256,7 @@ TEST_F (GlassEqTest, SmoothWheelRestStartsAfresh)
 // every gesture it opened is still closed.
 TEST_F (GlassEqTest, ACallbackMayDeleteTheViewInTheMiddleOfAGesture)
 {
-    // Listens as the host does, on the processor: a parameter listener's list can shift under it when the
-    // view's own bindings go with the view.
-    struct Closer : juce::AudioProcessorListener
-    {
-        int index = -1;
-        bool onBegin = true;
-        std::unique_ptr<GlassEq>* view = nullptr;
-        int begins = 0, ends = 0;
-        void close()
-        {
-            if (view != nullptr)
-                std::exchange (view, nullptr)->reset();
-        }
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int i, float) override
-        {
-            if (i == index && ! onBegin)
-                close();
-        }
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int i) override
-        {
-            if (i != index)
-                return;
-            ++begins;
-            if (onBegin)
-                close();
-        }
-        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int i) override
-        {
-            if (i == index)
-                ++ends;
-        }
-    };
+    using Closer = ViewCloser<GlassEq>;
     enum class Act
     {
         drag,

@@ -1,6 +1,7 @@
 // The filter response view's paint against the plain way of drawing it (everything under one circular clip):
 // the same pixels at scale 1 and 2 for a table of settings, and a measurement taken again only for a filter
 // whose settings changed, giving the curve a fresh measurement gives.
+#include "GraphTestSupport.h"
 #include "PagesTestSupport.h"
 #include "ui/controls/Format.h"
 #include "ui/controls/TestHost.h"
@@ -122,25 +123,6 @@ void plainPaint (GlassFilter& view, juce::Graphics& g)
         }
     }
     g.restoreState();
-}
-
-juce::Image drawn (float scale, int size, const std::function<void (juce::Graphics&)>& paint)
-{
-    juce::Image image (juce::Image::ARGB, (int) std::ceil ((float) size * scale),
-                       (int) std::ceil ((float) size * scale), true, juce::SoftwareImageType());
-    juce::Graphics g (image);
-    g.addTransform (juce::AffineTransform::scale (scale));
-    paint (g);
-    return image;
-}
-
-int differingPixels (const juce::Image& a, const juce::Image& b)
-{
-    int n = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-    return n;
 }
 
 TEST_F (GlassFilterPaintTest, PaintsWhatThePlainDrawingPaintsAtBothScales)
