@@ -1,6 +1,7 @@
 // A knob's text kept as pictures: a recorder of the text drawing calls, their replay glyph by glyph at
 // the display's density, and the layers that give back the direct paint's pixels when blended.
 #include "ui/controls/KnobAText.h"
+#include "toolkit/OpaqueBlit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -174,20 +175,6 @@ juce::Rectangle<int> usedArea (const juce::Image& image)
 
 using Transform = juce::RenderingHelpers::TranslationOrTransform;
 
-// The software renderer's current transform: where a direct paint puts each glyph depends on it to the
-// last bit of a float, so the pictures must be made for it. Null for any other renderer.
-struct RendererAccess : juce::LowLevelGraphicsSoftwareRenderer
-{
-    static const Transform* transformOf (juce::Graphics& g)
-    {
-        auto* software = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
-        if (software == nullptr)
-            return nullptr;
-        const auto stack = &RendererAccess::stack;
-        return &((*software).*stack)->transform;
-    }
-};
-
 // A transform pictures can be made for: scale 1 or 2, upright, its origin on a whole device pixel.
 struct Frame
 {
@@ -239,7 +226,7 @@ bool KnobText::drawKept (juce::Graphics& g, const KnobTextKey& wanted) const
 {
     if (! holding || kept != wanted)
         return false;
-    const auto* transform = RendererAccess::transformOf (g);
+    const auto* transform = tessel2::softwareRendererTransform (g);
     const auto frame = frameOf (transform);
     if (! frame.has_value() || frame->scale != scale)
         return false;
@@ -264,7 +251,7 @@ bool KnobText::render (juce::Graphics& g, const KnobTextKey& wanted, juce::Recta
                        const std::function<void (juce::Graphics&)>& draw)
 {
     clear();
-    const auto* transform = RendererAccess::transformOf (g);
+    const auto* transform = tessel2::softwareRendererTransform (g);
     const auto frame = frameOf (transform);
     if (! frame.has_value() || localBounds.getPosition() != juce::Point<int>())
         return false;

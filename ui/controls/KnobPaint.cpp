@@ -2,6 +2,7 @@
 // lights at the display's pixel density, with the label and mark texts drawn live on top.
 #include "ui/controls/KnobA.h"
 
+#include "toolkit/OpaqueBlit.h"
 #include "ui/art/ArtDrawing.h"
 #include "ui/art/Store.h"
 #include "ui/controls/LightMaps.h"
@@ -118,8 +119,9 @@ void KnobA::paint (juce::Graphics& g)
             renderCache (strip, frame, angle, ringLevel, lensLevel, ps);
         }
         g.setOpacity (1.0f);
-        g.drawImageTransformed (cacheImage, juce::AffineTransform::scale (1.0f / ps).translated (
-                                                (float) artRect.getX(), (float) artRect.getY()));
+        tessel2::drawOpaqueImage (
+            g, cacheImage,
+            juce::AffineTransform::scale (1.0f / ps).translated ((float) artRect.getX(), (float) artRect.getY()));
     }
 
     if (valueText != nullptr)

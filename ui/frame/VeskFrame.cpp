@@ -1,6 +1,7 @@
 // Window frame: layout, slot placement and the chassis.
 #include "ui/frame/VeskFrame.h"
 
+#include "toolkit/OpaqueBlit.h"
 #include "ui/art/ArtDrawing.h"
 #include "ui/editor/Theme.h"
 #include "ui/frame/TuningTag.h"
@@ -78,7 +79,7 @@ void VeskFrame::paintChassisInto (juce::Graphics& g)
     if (image.isNull())
         return;
     g.setOpacity (1.0f);
-    g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / ps));
+    tessel2::drawOpaqueImage (g, image, juce::AffineTransform::scale (1.0f / ps));
     paintDivider (g);
 }
 

@@ -1,0 +1,22 @@
+// Drawing an opaque picture whose pixels land one-to-one on the target's pixels as a plain row copy, and the
+// software renderer's transform that decides where any drawing lands.
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace tessel2
+{
+/** Draws `image` with `transform` exactly as `g.drawImageTransformed (image, transform)` does at full opacity,
+    but, where the picture is opaque RGB, lands on whole target pixels and the clip is a list of rectangles on a
+    software-rendered target, copies its rows straight into the target instead of blending pixel by pixel. A
+    cached background or control picture drawn this way costs a memory copy. Any other case is drawn by the
+    framework. Message thread, as all painting. */
+void drawOpaqueImage (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& transform);
+
+/** The software renderer's current transform for `g`; null for any other renderer. Where a paint puts each
+    pixel or glyph depends on it to the last bit of a float, so pictures made to be copied must be made for it. */
+const juce::RenderingHelpers::TranslationOrTransform* softwareRendererTransform (juce::Graphics& g);
+
+/** Whether the last `drawOpaqueImage` on this thread copied rows itself (tests). */
+bool lastOpaqueDrawWasCopied() noexcept;
+} // namespace tessel2
