@@ -2,6 +2,7 @@
 #include "LibrarySources.h"
 #include "presets/ExpansionBank.h"
 #include "presets/PresetStore.h"
+#include "presets/UserSoundCache.h"
 #include "processor/VeskAudioProcessor.h"
 
 #include <juce_events/juce_events.h>
@@ -68,6 +69,20 @@ LibrarySources::LibrarySources()
         presets.getChildFile ("User " + juce::String (i).paddedLeft ('0', 4) + ".veskpreset")
             .replaceWithText (text.replace ("@type@", packTypes[i % 7])
                                   .replace ("@tags@", juce::String (packTags[i % 8]) + ", " + packTags[(i / 3) % 8]));
+
+    // An earlier session's description cache, as the library leaves it: that session read the files some
+    // seconds after they were written (its clock is set ahead so, since they were all written just now).
+    // Only the user file descriptions are made; the banks, packs and catalogue stay unread.
+    auto& userFacts = vesk::ui::library::UserSoundCache::shared();
+    const auto later = juce::Time::currentTimeMillis() + 10'000;
+    userFacts.setClock ([later] { return (juce::int64) later * 1'000'000; });
+    for (const auto& listed : vesk::ui::PresetStore::listWithStatus())
+        if (listed.identity.has_value())
+            userFacts.factsOf (listed.file, *listed.identity);
+    userFacts.finishListing();
+    userFacts.save();
+    userFacts.setClock (nullptr);
+    userFacts.forgetInMemory();
 }
 
 LibrarySources::~LibrarySources() { home.deleteRecursively(); }
