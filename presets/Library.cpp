@@ -138,21 +138,17 @@ void Library::refresh()
 {
     favourites = Favourites::read();
     const auto& catalog = Catalog::shared();
-    auto& userFacts = UserSoundCache::shared();
-    userFacts.load();
     auto items = PresetCatalog::ordered();
     // Opening again with nothing changed (the same banks, packs and user files, each file unchanged and
     // already read) keeps the sounds as they are: they would come out exactly the same.
     if (isBuiltByRefresh && isSameAsBuilt (items))
-        userFacts.finishListing();
+        UserSoundCache::shared().finishListing();
     else
     {
         rebuild (catalog, items);
         builtFrom = std::move (items);
         isBuiltByRefresh = true;
     }
-    // A cache that cannot be written costs the next opening time, never a sound.
-    userFacts.save();
 }
 
 bool Library::isSameAsBuilt (const std::vector<PresetCatalog::Item>& items) const

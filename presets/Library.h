@@ -17,8 +17,9 @@ const juce::StringArray& types();
 class Library
 {
 public:
-    /** Rebuilds favourites, sounds and tags from disk, the banks and the embedded catalogue. Message thread;
-        reads every user preset file, so it runs when the library opens and after a save, not per paint. */
+    /** Rebuilds favourites, sounds and tags from disk, the banks and the embedded catalogue, and writes nothing.
+        Message thread; lists every folder and reads each user preset file that is new or changed since the
+        process last read it, so it runs when the library opens and after a save, not per paint. */
     void refresh();
 
     /** The sounds and tags of `items` (an ordered preset list) described with `catalog`; favourites stay. */

@@ -1,14 +1,15 @@
-// The kept user preset descriptions: a listing through the cache gives exactly what a fresh read gives, after
-// every kind of change to the files, and a damaged or hostile cache file is survived and replaced.
+// The kept user preset descriptions: a listing through them gives exactly what a fresh read gives, after every
+// kind of change to the files, and a refresh writes nothing to disk.
 #include "presets/UserSoundCache.h"
 #include "TempHome.h"
+#include "presets/Favourites.h"
 #include "presets/Library.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 using vesk::test::TempHome;
 using namespace vesk::ui::library;
@@ -53,15 +54,27 @@ juce::StringArray shown (const Library& library)
     return lines;
 }
 
-// What a process that never saw the files reads: no kept descriptions, no cache file.
+// What a process that never saw the files reads: no kept descriptions.
 juce::StringArray freshlyRead()
 {
-    auto& cache = UserSoundCache::shared();
-    cache.forgetInMemory();
-    UserSoundCache::file().deleteFile();
+    UserSoundCache::shared().forget();
     Library library;
     library.refresh();
     return shown (library);
+}
+
+// Every file below the home folder (presets, packs, favourites and settings) with its size and modification
+// time, so that any file written, replaced or removed shows.
+juce::StringArray onDisk (const TempHome& home)
+{
+    juce::StringArray lines;
+    for (const auto& path : home.allFiles())
+    {
+        const auto file = home.root.getChildFile (path);
+        lines.add (path + "|" + juce::String (file.getSize()) + "|" +
+                   juce::String (file.getLastModificationTime().toMilliseconds()));
+    }
+    return lines;
 }
 
 // Cache clocks are set ahead so that files written by the test count as settled when they are read; the
@@ -70,13 +83,13 @@ struct CacheFixture : ::testing::Test
 {
     CacheFixture()
     {
-        UserSoundCache::shared().forgetInMemory();
+        UserSoundCache::shared().forget();
         UserSoundCache::shared().setClock ([] { return now() + 60 * second; });
     }
     ~CacheFixture() override
     {
         UserSoundCache::shared().setClock (nullptr);
-        UserSoundCache::shared().forgetInMemory();
+        UserSoundCache::shared().forget();
     }
 
     juce::File preset (const juce::String& name) const { return home.presets().getChildFile (name + ".veskpreset"); }
@@ -94,10 +107,13 @@ TEST_F (CacheFixture, ACachedListingIsAFreshListingAfterEveryKindOfChange)
     TempHome::write (preset ("Broken"), "<VESK presetType=");
 
     auto& cache = UserSoundCache::shared();
+    ASSERT_TRUE (Favourites::write ({ "|Sound 1" }));
+    const auto filesBefore = onDisk (home);
+    ASSERT_EQ (filesBefore.size(), 14);
     Library kept;
     kept.refresh();
     EXPECT_EQ (cache.filesRead(), 13);
-    ASSERT_TRUE (UserSoundCache::file().existsAsFile());
+    EXPECT_EQ (onDisk (home), filesBefore);
     const auto before = shown (kept);
     EXPECT_EQ (before, freshlyRead());
 
@@ -105,7 +121,7 @@ TEST_F (CacheFixture, ACachedListingIsAFreshListingAfterEveryKindOfChange)
     {
         const char* what;
         std::function<void()> make;
-        int filesRead; // by the listing through the cache
+        int filesRead; // by the listing through the kept descriptions
     };
     const auto sameSizeText = [] (const juce::String& type) { return presetText (type, "Dark, Wide ,", "number 3"); };
     const Change changes[] = {
@@ -147,20 +163,13 @@ TEST_F (CacheFixture, ACachedListingIsAFreshListingAfterEveryKindOfChange)
     {
         SCOPED_TRACE (change.what);
         change.make();
+        const auto filesChanged = onDisk (home);
         const auto readBefore = cache.filesRead();
         kept.refresh();
         EXPECT_EQ (cache.filesRead() - readBefore, change.filesRead);
-        const auto throughCache = shown (kept);
-
-        // A new session starts from the cache file alone.
-        cache.forgetInMemory();
-        Library nextSession;
-        nextSession.refresh();
-        EXPECT_EQ (cache.filesRead(), 0);
-        EXPECT_EQ (shown (nextSession), throughCache);
-
-        EXPECT_EQ (throughCache, freshlyRead());
-        kept.refresh(); // back to a warm cache for the next change
+        EXPECT_EQ (onDisk (home), filesChanged);
+        EXPECT_EQ (shown (kept), freshlyRead());
+        kept.refresh(); // back to kept descriptions for the next change
     }
     EXPECT_NE (shown (kept), before);
 }
@@ -183,124 +192,4 @@ TEST_F (CacheFixture, AFileChangedWithinTheClockTickOfItsReadingIsReadAgain)
     library.refresh();
     EXPECT_EQ (library.sounds.back().type, "808");
     EXPECT_EQ (library.sounds.back().desc, "first");
-}
-
-TEST_F (CacheFixture, ADamagedOrHostileCacheFileIsIgnoredAndReplaced)
-{
-    for (int i = 0; i < 5; ++i)
-        TempHome::write (preset ("Sound " + juce::String (i)), presetText (types()[i], "Dark", "d" + juce::String (i)));
-    const auto fresh = freshlyRead();
-    const auto cacheFile = UserSoundCache::file();
-    juce::MemoryBlock good;
-    ASSERT_TRUE (cacheFile.loadFileAsData (good));
-    ASSERT_GT (good.getSize(), 32u);
-
-    // A cache that names a file with its real identity but says something no preset file could say.
-    std::unordered_map<std::string, UserFacts> entries;
-    ASSERT_TRUE (UserSoundCache::decode (good.getData(), good.getSize(), entries));
-    ASSERT_EQ (entries.size(), 5u);
-    const auto lying = [&entries] (std::function<void (UserFacts&)> edit, std::string path = {})
-    {
-        auto changed = entries;
-        auto& facts = changed.begin()->second;
-        edit (facts);
-        if (! path.empty())
-            changed.emplace (path, facts);
-        return UserSoundCache::encode (changed);
-    };
-
-    struct Case
-    {
-        const char* what;
-        juce::MemoryBlock bytes;
-    };
-    std::vector<Case> cases;
-    cases.push_back ({ "empty", {} });
-    cases.push_back ({ "truncated", juce::MemoryBlock (good.getData(), good.getSize() - 7) });
-    cases.push_back ({ "header only", juce::MemoryBlock (good.getData(), 24) });
-    auto flipped = good;
-    static_cast<char*> (flipped.getData())[good.getSize() / 2] ^= 0x10;
-    cases.push_back ({ "one bit flipped", flipped });
-    auto otherVersion = good;
-    static_cast<char*> (otherVersion.getData())[8] = 99;
-    cases.push_back ({ "another version", otherVersion });
-    auto appended = good;
-    appended.append ("junk", 4);
-    cases.push_back ({ "bytes after the end", appended });
-    cases.push_back ({ "not one of the seven types", lying ([] (UserFacts& f) { f.type = "Evil"; }) });
-    cases.push_back ({ "a blank tag", lying ([] (UserFacts& f) { f.tags.add (" "); }) });
-    cases.push_back ({ "own type of an unread file", lying ([] (UserFacts& f) { f.isDescribed = false; }) });
-    cases.push_back ({ "a relative path", lying ([] (UserFacts&) {}, "../elsewhere.veskpreset") });
-    juce::Random random (7);
-    juce::MemoryBlock noise (4096);
-    random.fillBitsRandomly (noise.getData(), noise.getSize());
-    cases.push_back ({ "noise", noise });
-    // A header that claims the largest count and string lengths that run past the end, with a checksum that
-    // matches, so that only the bounds stop it.
-    {
-        juce::MemoryOutputStream out;
-        out.write ("VeskLibC", 8);
-        out.writeInt (1);
-        out.writeInt (1 << 20);
-        juce::MemoryOutputStream body;
-        body.writeInt (-1); // a path length of 4 GiB
-        body.write ("/x", 2);
-        juce::uint64 hash = 0xcbf29ce484222325ull;
-        for (size_t i = 0; i < body.getDataSize(); ++i)
-            hash = (hash ^ (unsigned char) static_cast<const char*> (body.getData())[i]) * 0x100000001b3ull;
-        out.writeInt64 ((juce::int64) hash);
-        out << body.getMemoryBlock();
-        cases.push_back ({ "lengths past the end", out.getMemoryBlock() });
-    }
-
-    for (const auto& hostile : cases)
-    {
-        SCOPED_TRACE (hostile.what);
-        std::unordered_map<std::string, UserFacts> decoded;
-        EXPECT_FALSE (UserSoundCache::decode (hostile.bytes.getData(), hostile.bytes.getSize(), decoded));
-        EXPECT_TRUE (decoded.empty());
-
-        ASSERT_TRUE (cacheFile.replaceWithData (hostile.bytes.getData(), hostile.bytes.getSize()));
-        UserSoundCache::shared().forgetInMemory();
-        Library library;
-        library.refresh();
-        EXPECT_EQ (shown (library), fresh);
-        EXPECT_EQ (UserSoundCache::shared().filesRead(), 5);
-        // The damaged file was replaced by a good one.
-        juce::MemoryBlock now;
-        ASSERT_TRUE (cacheFile.loadFileAsData (now));
-        std::unordered_map<std::string, UserFacts> replaced;
-        EXPECT_TRUE (UserSoundCache::decode (now.getData(), now.getSize(), replaced));
-        EXPECT_EQ (replaced.size(), 5u);
-    }
-
-    // Every shorter prefix of a good file is refused, never read past.
-    for (size_t size = 0; size < good.getSize(); ++size)
-    {
-        std::unordered_map<std::string, UserFacts> decoded;
-        ASSERT_FALSE (UserSoundCache::decode (good.getData(), size, decoded)) << size;
-    }
-
-    // Larger than any real cache: not read at all. A folder in its place: the listing goes on unharmed.
-    {
-        ASSERT_TRUE (cacheFile.deleteFile());
-        const auto fd = ::open (cacheFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT, 0644);
-        ASSERT_GE (fd, 0);
-        ASSERT_EQ (::ftruncate (fd, (off_t) UserSoundCache::fileByteLimit + 1), 0);
-        ::close (fd);
-        UserSoundCache::shared().forgetInMemory();
-        Library library;
-        library.refresh();
-        EXPECT_EQ (shown (library), fresh);
-        EXPECT_LT (cacheFile.getSize(), 4096);
-    }
-    {
-        ASSERT_TRUE (cacheFile.deleteFile());
-        ASSERT_TRUE (cacheFile.createDirectory());
-        UserSoundCache::shared().forgetInMemory();
-        Library library;
-        library.refresh();
-        EXPECT_EQ (shown (library), fresh);
-        EXPECT_TRUE (cacheFile.isDirectory());
-    }
 }

@@ -70,19 +70,9 @@ LibrarySources::LibrarySources()
             .replaceWithText (text.replace ("@type@", packTypes[i % 7])
                                   .replace ("@tags@", juce::String (packTags[i % 8]) + ", " + packTags[(i / 3) % 8]));
 
-    // An earlier session's description cache, as the library leaves it: that session read the files some
-    // seconds after they were written (its clock is set ahead so, since they were all written just now).
-    // Only the user file descriptions are made; the banks, packs and catalogue stay unread.
-    auto& userFacts = vesk::ui::library::UserSoundCache::shared();
-    const auto later = juce::Time::currentTimeMillis() + 10'000;
-    userFacts.setClock ([later] { return (juce::int64) later * 1'000'000; });
-    for (const auto& listed : vesk::ui::PresetStore::listWithStatus())
-        if (listed.identity.has_value())
-            userFacts.factsOf (listed.file, *listed.identity);
-    userFacts.finishListing();
-    userFacts.save();
-    userFacts.setClock (nullptr);
-    userFacts.forgetInMemory();
+    // A user's presets were written long before the library opens: wait until the newest file has settled, or
+    // the openings that follow would read the files written last again as possibly changed within the tick.
+    juce::Thread::sleep ((int) (vesk::ui::library::UserSoundCache::settleNs / 1'000'000) + 100);
 }
 
 LibrarySources::~LibrarySources() { home.deleteRecursively(); }

@@ -111,7 +111,9 @@ void firstOpening (benchmark::State& state)
     LibraryView view (processor);
     view.setBounds (0, 0, 1280, 624);
     view.setVisible (true);
+    // Every repetition reads every user file, as the first opening of a new process does.
     auto& userFacts = vesk::ui::library::UserSoundCache::shared();
+    userFacts.forget();
     const auto readBefore = userFacts.filesRead();
     for (auto _ : state)
     {
