@@ -3,8 +3,8 @@
 #include "presets/Favourites.h"
 #include "presets/FileReading.h"
 #include "presets/PresetStore.h"
+#include "presets/UserSoundCache.h"
 
-#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <unordered_map>
@@ -13,114 +13,62 @@ namespace vesk::ui::library
 {
 namespace
 {
-    constexpr int featuredFromAdditions = 16;
+constexpr int featuredFromAdditions = 16;
 
-    void applyCatalogueEntry (Sound& sound, const Catalog::Entry& entry)
+void applyCatalogueEntry (Sound& sound, const Catalog::Entry& entry)
+{
+    if (types().contains (entry.type))
+        sound.type = entry.type;
+    if (! entry.tags.isEmpty())
+        sound.tags = entry.tags;
+    if (entry.desc.isNotEmpty())
+        sound.desc = entry.desc;
+    sound.rank = entry.rank;
+    if (entry.group == "legacy")
     {
-        if (types().contains (entry.type))
-            sound.type = entry.type;
-        if (!entry.tags.isEmpty())
-            sound.tags = entry.tags;
-        if (entry.desc.isNotEmpty())
-            sound.desc = entry.desc;
-        sound.rank = entry.rank;
-        if (entry.group == "legacy")
-        {
-            sound.group = "Legacy";
-            sound.groupOrder = 9;
-        }
-        else if (sound.kind == Sound::factoryKind)
-        {
-            sound.group = "Factory";
-            sound.groupOrder = 0;
-        }
+        sound.group = "Legacy";
+        sound.groupOrder = 9;
     }
-
-    juce::String keyOfSound (const Sound& sound)
+    else if (sound.kind == Sound::factoryKind)
     {
-        return Catalog::keyOf (sound.kind == Sound::packKind ? sound.packId : juce::String(), sound.name);
+        sound.group = "Factory";
+        sound.groupOrder = 0;
     }
+}
 
-    // What a user preset file says about itself, kept with the identity of the file it was read from: a
-    // library of thousands of user files is described again on every opening, and only files that
-    // changed since are read.
-    struct UserFacts
+juce::String keyOfSound (const Sound& sound)
+{
+    return Catalog::keyOf (sound.kind == Sound::packKind ? sound.packId : juce::String(), sound.name);
+}
+
+void markFeatured (std::vector<Sound>& sounds, const Catalog& catalog)
+{
+    int counter = 0;
+    if (catalog.featured.isEmpty())
     {
-        dev_t device = 0;
-        ino_t inode = 0;
-        off_t size = 0;
-        timespec modified {}, changed {};
-        bool isDescribed = false; // the root's start was read
-        juce::String legacyTag;
-        bool hasOwnType = false;
-        Sound own; // type, tags and description as the root's own attributes give them
-
-        bool isOf (const struct stat& info) const noexcept
+        for (const auto& entry : FactoryBank::additions())
         {
-            return device == info.st_dev && inode == info.st_ino && size == info.st_size &&
-                   modified.tv_sec == info.st_mtim.tv_sec && modified.tv_nsec == info.st_mtim.tv_nsec &&
-                   changed.tv_sec == info.st_ctim.tv_sec && changed.tv_nsec == info.st_ctim.tv_nsec;
-        }
-    };
-
-    UserFacts describeUserFile (const juce::File& file, const struct stat& info)
-    {
-        UserFacts facts;
-        facts.device = info.st_dev;
-        facts.inode = info.st_ino;
-        facts.size = info.st_size;
-        facts.modified = info.st_mtim;
-        facts.changed = info.st_ctim;
-        if (const auto root = PresetStore::readRoot (file))
-        {
-            facts.isDescribed = true;
-            facts.legacyTag = root->getStringAttribute ("presetTag", "Init");
-            facts.hasOwnType = Library::applyOwnAttributes (facts.own, *root);
-        }
-        return facts;
-    }
-
-    // Shared by every library of the process; holds only the files of the latest refresh.
-    struct UserFactsCache
-    {
-        std::mutex lock;
-        std::unordered_map<std::string, UserFacts> byPath;
-    };
-
-    UserFactsCache& userFactsCache()
-    {
-        static UserFactsCache cache;
-        return cache;
-    }
-
-    void markFeatured (std::vector<Sound>& sounds, const Catalog& catalog)
-    {
-        int counter = 0;
-        if (catalog.featured.isEmpty())
-        {
-            for (const auto& entry : FactoryBank::additions())
-            {
-                for (auto& sound : sounds)
-                    if (sound.kind == Sound::factoryKind && sound.element == entry.element)
-                    {
-                        sound.featured = counter++;
-                        break;
-                    }
-                if (counter == featuredFromAdditions)
+            for (auto& sound : sounds)
+                if (sound.kind == Sound::factoryKind && sound.element == entry.element)
+                {
+                    sound.featured = counter++;
                     break;
-            }
-            return;
+                }
+            if (counter == featuredFromAdditions)
+                break;
         }
-        // Each featured key goes to the first factory or pack sound of that key; the keys are made once per
-        // sound rather than once per sound and featured key.
-        std::unordered_map<std::string, size_t> firstOfKey;
-        for (size_t i = 0; i < sounds.size(); ++i)
-            if (sounds[i].kind == Sound::factoryKind || sounds[i].kind == Sound::packKind)
-                firstOfKey.emplace (keyOfSound (sounds[i]).toStdString(), i);
-        for (const auto& key : catalog.featured)
-            if (const auto found = firstOfKey.find (key.toStdString()); found != firstOfKey.end())
-                sounds[found->second].featured = counter++;
+        return;
     }
+    // Each featured key goes to the first factory or pack sound of that key; the keys are made once per
+    // sound rather than once per sound and featured key.
+    std::unordered_map<std::string, size_t> firstOfKey;
+    for (size_t i = 0; i < sounds.size(); ++i)
+        if (sounds[i].kind == Sound::factoryKind || sounds[i].kind == Sound::packKind)
+            firstOfKey.emplace (keyOfSound (sounds[i]).toStdString(), i);
+    for (const auto& key : catalog.featured)
+        if (const auto found = firstOfKey.find (key.toStdString()); found != firstOfKey.end())
+            sounds[found->second].featured = counter++;
+}
 } // namespace
 
 const juce::StringArray& types()
@@ -139,11 +87,11 @@ bool Library::applyOwnAttributes (Sound& sound, const juce::XmlElement& element)
     const auto tagList = element.getStringAttribute ("presetTags");
     if (tagList.isNotEmpty())
         sound.tags.addTokens (tagList, ",", "");
-    if (!sound.tags.isEmpty())
+    if (! sound.tags.isEmpty())
     {
         sound.tags.trim();
         for (int i = sound.tags.size(); --i >= 0;)
-            if (!sound.tags[i].containsNonWhitespaceChars())
+            if (! sound.tags[i].containsNonWhitespaceChars())
                 sound.tags.remove (i);
     }
 
@@ -156,18 +104,18 @@ void Library::fallback (Sound& sound, const juce::String& legacyTag, bool hasOwn
 {
     if (legacyTag == "Legacy Bass")
     {
-        if (!hasOwnType)
+        if (! hasOwnType)
             sound.type = "Bass";
         sound.group = "Legacy";
         sound.groupOrder = 9;
     }
     else if (legacyTag == "Glass")
     {
-        if (!hasOwnType)
+        if (! hasOwnType)
             sound.type = "Keys";
         sound.tags.addIfNotAlreadyThere ("Glass");
     }
-    else if (types().contains (legacyTag) && !hasOwnType)
+    else if (types().contains (legacyTag) && ! hasOwnType)
     {
         sound.type = legacyTag;
     }
@@ -190,11 +138,41 @@ void Library::refresh()
 {
     favourites = Favourites::read();
     const auto& catalog = Catalog::shared();
-    rebuild (catalog, PresetCatalog::ordered());
+    auto items = PresetCatalog::ordered();
+    // Opening again with nothing changed (the same banks, packs and user files, each file unchanged and
+    // already read) keeps the sounds as they are: they would come out exactly the same.
+    if (isBuiltByRefresh && isSameAsBuilt (items))
+        UserSoundCache::shared().finishListing();
+    else
+    {
+        rebuild (catalog, items);
+        builtFrom = std::move (items);
+        isBuiltByRefresh = true;
+    }
+}
+
+bool Library::isSameAsBuilt (const std::vector<PresetCatalog::Item>& items) const
+{
+    if (items.size() != builtFrom.size())
+        return false;
+    auto& userFacts = UserSoundCache::shared();
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        const auto &item = items[i], &built = builtFrom[i];
+        if (item.element != built.element || item.pack != built.pack || item.identity != built.identity ||
+            item.name != built.name || item.packId != built.packId || item.file != built.file)
+            return false;
+        if (item.identity.has_value() && ! userFacts.isKept (item.file, *item.identity))
+            return false;
+    }
+    return true;
 }
 
 void Library::rebuild (const Catalog& catalog, const std::vector<PresetCatalog::Item>& items)
 {
+    ++builtRevision;
+    isBuiltByRefresh = false;
+    builtFrom.clear();
     sounds.clear();
     sounds.reserve (items.size() + 1);
 
@@ -202,19 +180,23 @@ void Library::rebuild (const Catalog& catalog, const std::vector<PresetCatalog::
     for (const auto& entry : FactoryBank::browsable())
         factoryTags.emplace (entry.element, entry.tag);
 
-    auto& cache = userFactsCache();
-    const std::scoped_lock guard (cache.lock);
-    std::unordered_map<std::string, UserFacts> described;
+    auto& userFacts = UserSoundCache::shared();
 
     for (size_t i = 0; i < items.size(); ++i)
     {
         const auto& item = items[i];
-        // One status query answers whether the file is there, is not a folder, and changed since it was read.
-        struct stat info = {};
-        const auto& path = item.file.getFullPathName();
-        const auto isUser = path.isNotEmpty() && ::stat (path.toRawUTF8(), &info) == 0 && !S_ISDIR (info.st_mode);
+        // The listing's own status of the file answers whether it is there, is not a folder, and whether it
+        // changed since it was read; an item made without one is asked about here.
+        auto identity = item.identity;
+        if (! identity.has_value() && item.file.getFullPathName().isNotEmpty())
+        {
+            struct stat info = {};
+            if (::stat (item.file.getFullPathName().toRawUTF8(), &info) == 0 && ! S_ISDIR (info.st_mode))
+                identity = FileIdentity::of (info);
+        }
+        const auto isUser = identity.has_value();
         // A user file that vanished after the listing has nothing left to load: it is not listed.
-        if (!isUser && item.element == nullptr)
+        if (! isUser && item.element == nullptr)
             continue;
 
         Sound sound;
@@ -227,19 +209,15 @@ void Library::rebuild (const Catalog& catalog, const std::vector<PresetCatalog::
         {
             sound.kind = Sound::userKind;
             sound.file = item.file;
-            auto key = path.toStdString();
-            const auto known = cache.byPath.find (key);
-            auto facts = known != cache.byPath.end() && known->second.isOf (info) ? std::move (known->second)
-                                                                                  : describeUserFile (item.file, info);
+            const auto facts = userFacts.factsOf (item.file, *identity);
             if (facts.isDescribed)
             {
                 legacyTag = facts.legacyTag;
                 hasOwnType = facts.hasOwnType;
-                sound.type = facts.own.type;
-                sound.tags = facts.own.tags;
-                sound.desc = facts.own.desc;
+                sound.type = facts.type;
+                sound.tags = facts.tags;
+                sound.desc = facts.desc;
             }
-            described.emplace (std::move (key), std::move (facts));
             sound.group = "Your sounds";
             sound.groupOrder = 7;
         }
@@ -279,7 +257,7 @@ void Library::rebuild (const Catalog& catalog, const std::vector<PresetCatalog::
         sounds.push_back (std::move (sound));
     }
 
-    cache.byPath = std::move (described);
+    userFacts.finishListing();
 
     Sound init;
     init.kind = Sound::initKind;

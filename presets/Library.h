@@ -17,8 +17,9 @@ const juce::StringArray& types();
 class Library
 {
 public:
-    /** Rebuilds favourites, sounds and tags from disk, the banks and the embedded catalogue. Message thread;
-        reads every user preset file, so it runs when the library opens and after a save, not per paint. */
+    /** Rebuilds favourites, sounds and tags from disk, the banks and the embedded catalogue, and writes nothing.
+        Message thread; lists every folder and reads each user preset file that is new or changed since the
+        process last read it, so it runs when the library opens and after a save, not per paint. */
     void refresh();
 
     /** The sounds and tags of `items` (an ordered preset list) described with `catalog`; favourites stay. */
@@ -35,8 +36,20 @@ public:
     /** The rules for older presets' "presetTag" words ("Legacy Bass", "Glass" and the type words). */
     static void fallback (Sound& sound, const juce::String& legacyTag, bool hasOwnType);
 
+    /** Changes whenever `sounds` and `tags` are built anew; a refresh that finds every preset as it was keeps
+        them and this number. */
+    juce::uint64 revision() const noexcept { return builtRevision; }
+
     std::vector<Sound> sounds; // Init first, then the ordered preset list
     juce::StringArray favourites;
     juce::StringArray tags; // the vocabulary offered for filtering
+
+private:
+    bool isSameAsBuilt (const std::vector<PresetCatalog::Item>& items) const;
+
+    // What the sounds were last built from by refresh(), over the process's own catalogue.
+    std::vector<PresetCatalog::Item> builtFrom;
+    bool isBuiltByRefresh = false;
+    juce::uint64 builtRevision = 0;
 };
 } // namespace vesk::ui::library

@@ -15,14 +15,14 @@ std::vector<PresetCatalog::Item> PresetCatalog::ordered (const std::vector<Facto
     std::vector<Item> items;
     items.reserve (factory.size());
     for (const auto& entry : factory)
-        items.push_back ({ entry.name, {}, entry.element, nullptr, {} });
+        items.push_back ({ entry.name, {}, entry.element, nullptr, {}, std::nullopt });
 
     packs.refreshIfChanged();
     for (auto& entry : packs.entries())
-        items.push_back ({ entry.name, entry.pack->packId, entry.element, std::move (entry.pack), {} });
+        items.push_back ({ entry.name, entry.pack->packId, entry.element, std::move (entry.pack), {}, std::nullopt });
 
-    for (const auto& file : PresetStore::list())
-        items.push_back ({ file.getFileNameWithoutExtension(), {}, nullptr, nullptr, file });
+    for (auto& listed : PresetStore::listWithStatus())
+        items.push_back ({ std::move (listed.name), {}, nullptr, nullptr, std::move (listed.file), listed.identity });
     return items;
 }
 } // namespace vesk::ui

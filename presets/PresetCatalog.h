@@ -3,10 +3,12 @@
 
 #include "presets/ExpansionBank.h"
 #include "presets/FactoryBank.h"
+#include "presets/PresetStore.h"
 
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vesk::ui
@@ -21,6 +23,7 @@ public:
         const juce::XmlElement* element = nullptr; // factory and pack presets; not owned
         std::shared_ptr<const ExpansionPack> pack; // keeps a pack element's document alive
         juce::File file;                           // user presets only
+        std::optional<FileIdentity> identity;      // user presets: the file's status as the listing saw it
     };
 
     /** Built anew on every call; rescans the packs first when their folders changed. Message thread. */

@@ -4,11 +4,29 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <optional>
+#include <sys/stat.h>
+#include <vector>
 
 class VeskAudioProcessor;
 
 namespace vesk::ui
 {
+/** The status of a file as a listing saw it: which file it is and when it last changed. */
+struct FileIdentity
+{
+    juce::uint64 device = 0, inode = 0;
+    juce::int64 size = 0;
+    juce::int64 modifiedNs = 0, changedNs = 0; // nanoseconds since 1970
+    bool operator== (const FileIdentity& other) const noexcept
+    {
+        return device == other.device && inode == other.inode && size == other.size && modifiedNs == other.modifiedNs &&
+               changedNs == other.changedNs;
+    }
+    bool operator!= (const FileIdentity& other) const noexcept { return ! (*this == other); }
+    static FileIdentity of (const struct stat& info) noexcept;
+};
+
 /** No state: every call asks the file system again. Message thread. */
 class PresetStore
 {
@@ -29,6 +47,16 @@ public:
     /** Every user preset file of the candidate folders; a name taken by an earlier folder (ignoring case)
         hides later ones. Sorted by full path ignoring case. Creates the writable folder when missing. */
     static juce::Array<juce::File> list();
+
+    struct Listed
+    {
+        juce::File file;
+        juce::String name;                    // the file name without ".veskpreset"
+        std::optional<FileIdentity> identity; // the status the listing took; none when it could not take one
+    };
+
+    /** list() with each file's name and status, taken from the folder as it is read. */
+    static std::vector<Listed> listWithStatus();
 
     /** Applies a user preset file as the whole plug-in state, then names the patch after the file. A file
         that is gone, does not parse or whose root is not "VESK" changes nothing, and the result says why in

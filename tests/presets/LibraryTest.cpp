@@ -33,7 +33,8 @@ std::vector<PresetCatalog::Item> itemsOf (const std::shared_ptr<const ExpansionP
 {
     std::vector<PresetCatalog::Item> items;
     for (const auto& preset : pack->presets)
-        items.push_back ({ preset.name, pack->packId, preset.element, withPackObject ? pack : nullptr, {} });
+        items.push_back (
+            { preset.name, pack->packId, preset.element, withPackObject ? pack : nullptr, {}, std::nullopt });
     return items;
 }
 
@@ -41,7 +42,7 @@ std::vector<PresetCatalog::Item> factoryItems()
 {
     std::vector<PresetCatalog::Item> items;
     for (const auto& entry : FactoryBank::browsable())
-        items.push_back ({ entry.name, {}, entry.element, nullptr, {} });
+        items.push_back ({ entry.name, {}, entry.element, nullptr, {}, std::nullopt });
     return items;
 }
 
@@ -222,9 +223,14 @@ TEST (SoundList, UserSoundsReadTheirFileAndIgnoreTheCatalogue)
 
     std::vector<PresetCatalog::Item> items;
     for (const char* name : { "Broken", "Vanished" })
-        items.push_back (
-            { name, {}, nullptr, nullptr, home.presets().getChildFile (juce::String (name) + ".veskpreset") });
-    items.push_back ({ catalogued, {}, nullptr, nullptr, home.presets().getChildFile (catalogued + ".veskpreset") });
+        items.push_back ({ name,
+                           {},
+                           nullptr,
+                           nullptr,
+                           home.presets().getChildFile (juce::String (name) + ".veskpreset"),
+                           std::nullopt });
+    items.push_back (
+        { catalogued, {}, nullptr, nullptr, home.presets().getChildFile (catalogued + ".veskpreset"), std::nullopt });
     ASSERT_FALSE (vanished.exists());
 
     Library library;
@@ -317,7 +323,8 @@ TEST (Favourites, AFailedReplacementNeverTouchesTheGoodFile)
     TempHome home;
     ASSERT_TRUE (Favourites::write ({ "factory|Good", "user|Also Good" }));
     const auto good = Favourites::file().loadFileAsString();
-    const juce::StringArray many = [] {
+    const juce::StringArray many = []
+    {
         juce::StringArray keys;
         for (int i = 0; i < 4000; ++i)
             keys.add ("factory|Sound " + juce::String (i));
@@ -338,7 +345,11 @@ TEST (Favourites, AFailedReplacementNeverTouchesTheGoodFile)
         budget -= (size_t) std::max<ssize_t> (wrote, 0);
         return wrote;
     };
-    const auto noRename = [] (const char*, const char*) { errno = EXDEV; return -1; };
+    const auto noRename = [] (const char*, const char*)
+    {
+        errno = EXDEV;
+        return -1;
+    };
     const struct
     {
         const char* what;

@@ -73,6 +73,23 @@ std::string lowered (const juce::String& text)
             c = (char) (c - 'A' + 'a');
     return bytes;
 }
+
+// lowered (field) appended to `text`, without a string of its own when the field is plain ASCII.
+void appendLowered (std::string& text, const juce::String& field)
+{
+    const auto* bytes = field.toRawUTF8();
+    const auto size = field.getNumBytesAsUTF8();
+    if (std::any_of (bytes, bytes + size, [] (char c) { return (unsigned char) c >= 0x80; }))
+    {
+        text += lowered (field);
+        return;
+    }
+    for (size_t i = 0; i < size; ++i)
+    {
+        const auto c = bytes[i];
+        text += (c >= 'A' && c <= 'Z') ? (char) (c - 'A' + 'a') : c;
+    }
+}
 } // namespace
 
 NaturalKey::NaturalKey (const juce::String& name)
@@ -175,6 +192,10 @@ int NaturalKey::compare (const NaturalKey& a, const NaturalKey& b) noexcept
 void LibraryIndex::build (const Library& library)
 {
     const auto& sounds = library.sounds;
+    if (builtFor == &library && library.revision() != 0 && builtRevision == library.revision() && fits (library))
+        return;
+    builtFor = &library;
+    builtRevision = library.revision();
     texts.clear();
     keys.clear();
     typeOf.clear();
@@ -183,13 +204,37 @@ void LibraryIndex::build (const Library& library)
     groups.clear();
     names.clear();
     texts.reserve (sounds.size());
+    keys.reserve (sounds.size());
+    typeOf.reserve (sounds.size());
+    groupOf.reserve (sounds.size());
+    tagsOf.reserve (sounds.size());
+    // The texts are lowered straight into one buffer per sound; the group + " " + type text is the two texts
+    // the search already looks in joined by a space, and the tags joined by spaces likewise.
+    std::string text;
+    const auto append = [&text] (const juce::String& field) { appendLowered (text, field); };
     for (const auto& sound : sounds)
     {
-        std::string text;
-        for (const auto& field : { sound.name, sound.type, sound.group, sound.group + " " + sound.type,
-                                   sound.tags.joinIntoString (" "), sound.desc })
-            text += lowered (field) + fieldBreak;
-        texts.push_back (std::move (text));
+        text.clear();
+        append (sound.name);
+        text += fieldBreak;
+        append (sound.type);
+        text += fieldBreak;
+        append (sound.group);
+        text += fieldBreak;
+        append (sound.group);
+        text += ' ';
+        append (sound.type);
+        text += fieldBreak;
+        for (int t = 0; t < sound.tags.size(); ++t)
+        {
+            if (t > 0)
+                text += ' ';
+            append (sound.tags[t]);
+        }
+        text += fieldBreak;
+        append (sound.desc);
+        text += fieldBreak;
+        texts.push_back (text);
         keys.push_back (sound.key());
         typeOf.push_back (typeIndex (sound.type));
         if (groups.empty() || groups.back() != sound.group)

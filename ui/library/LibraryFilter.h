@@ -56,6 +56,8 @@ private:
 class LibraryIndex
 {
 public:
+    /** Builds the index of `library`; keeps it when it was built for the same library at the same revision
+        (a refresh that found nothing changed). */
     void build (const Library& library);
     /** Whether sound `index` holds `lowerNeedle` (trimmed and lower-cased, not empty) in one of its texts. */
     bool holds (size_t index, const std::string& lowerNeedle) const;
@@ -71,6 +73,8 @@ public:
     const std::vector<NaturalKey>& nameKeys (const Library& library) const;
 
 private:
+    const Library* builtFor = nullptr;
+    juce::uint64 builtRevision = 0;
     mutable std::vector<NaturalKey> names;
     std::vector<std::string> texts; // the texts of a sound joined by a character no search holds
 };

@@ -2,6 +2,7 @@
 #include "LibrarySources.h"
 #include "presets/ExpansionBank.h"
 #include "presets/PresetStore.h"
+#include "presets/UserSoundCache.h"
 #include "processor/VeskAudioProcessor.h"
 
 #include <juce_events/juce_events.h>
@@ -68,6 +69,10 @@ LibrarySources::LibrarySources()
         presets.getChildFile ("User " + juce::String (i).paddedLeft ('0', 4) + ".veskpreset")
             .replaceWithText (text.replace ("@type@", packTypes[i % 7])
                                   .replace ("@tags@", juce::String (packTags[i % 8]) + ", " + packTags[(i / 3) % 8]));
+
+    // A user's presets were written long before the library opens: wait until the newest file has settled, or
+    // the openings that follow would read the files written last again as possibly changed within the tick.
+    juce::Thread::sleep ((int) (vesk::ui::library::UserSoundCache::settleNs / 1'000'000) + 100);
 }
 
 LibrarySources::~LibrarySources() { home.deleteRecursively(); }

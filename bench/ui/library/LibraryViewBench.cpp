@@ -2,6 +2,7 @@
 // the search field, one tag toggle and one full rebuild cost (each with the counts the shelf column and the tag
 // words paint), and what opening costs, first and again.
 #include "LibrarySources.h"
+#include "presets/UserSoundCache.h"
 #include "processor/VeskAudioProcessor.h"
 #include "ui/library/LibraryView.h"
 
@@ -94,9 +95,13 @@ void fullRebuild (benchmark::State& state)
 void opening (benchmark::State& state)
 {
     auto& open = openView();
+    auto& userFacts = vesk::ui::library::UserSoundCache::shared();
+    const auto readBefore = userFacts.filesRead();
     for (auto _ : state)
         open.view.open();
     state.counters["sounds"] = (double) open.view.library.sounds.size();
+    state.counters["filesRead"] =
+        benchmark::Counter ((double) (userFacts.filesRead() - readBefore), benchmark::Counter::kAvgIterations);
 }
 
 void firstOpening (benchmark::State& state)
@@ -106,11 +111,16 @@ void firstOpening (benchmark::State& state)
     LibraryView view (processor);
     view.setBounds (0, 0, 1280, 624);
     view.setVisible (true);
+    // Every repetition reads every user file, as the first opening of a new process does.
+    auto& userFacts = vesk::ui::library::UserSoundCache::shared();
+    userFacts.forget();
+    const auto readBefore = userFacts.filesRead();
     for (auto _ : state)
     {
         view.open();
         benchmark::DoNotOptimize (view.rows.data());
     }
+    state.counters["filesRead"] = (double) (userFacts.filesRead() - readBefore);
 }
 } // namespace
 
