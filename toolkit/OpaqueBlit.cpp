@@ -115,6 +115,22 @@ void drawOpaqueImage (juce::Graphics& g, const juce::Image& image, const juce::A
         g.drawImageTransformed (image, transform);
 }
 
+void copyPixels (const juce::Image& from, juce::Rectangle<int> area, juce::Image& to, juce::Point<int> at)
+{
+    area = area.getIntersection (from.getBounds());
+    const auto offset = at - area.getPosition();
+    area = area.getIntersection (to.getBounds() - offset);
+    if (area.isEmpty())
+        return;
+    jassert (from.getFormat() == to.getFormat());
+    const juce::Image::BitmapData source (from, area.getX(), area.getY(), area.getWidth(), area.getHeight());
+    const juce::Image::BitmapData target (to, area.getX() + offset.x, area.getY() + offset.y, area.getWidth(),
+                                          area.getHeight(), juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < area.getHeight(); ++y)
+        std::memcpy (target.getLinePointer (y), source.getLinePointer (y),
+                     (size_t) area.getWidth() * (size_t) source.pixelStride);
+}
+
 const juce::RenderingHelpers::TranslationOrTransform* softwareRendererTransform (juce::Graphics& g)
 {
     const auto* state = RendererAccess::stateOf (g);

@@ -13,6 +13,10 @@ namespace tessel2
     framework. Message thread, as all painting. */
 void drawOpaqueImage (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& transform);
 
+/** Copies `area` of `from` into `to` with its top left at `at`, row by row; the two pictures have the same pixel
+    format. What lies outside either picture is left out. */
+void copyPixels (const juce::Image& from, juce::Rectangle<int> area, juce::Image& to, juce::Point<int> at);
+
 /** The software renderer's current transform for `g`; null for any other renderer. Where a paint puts each
     pixel or glyph depends on it to the last bit of a float, so pictures made to be copied must be made for it. */
 const juce::RenderingHelpers::TranslationOrTransform* softwareRendererTransform (juce::Graphics& g);

@@ -1,6 +1,7 @@
 // The heat meter: ballistics and peak hold, the cached housing and slit mask, the lit slits and the dB scale.
 #include "ui/controls/HeatMeter.h"
 
+#include "toolkit/OpaqueBlit.h"
 #include "ui/art/ArtDrawing.h"
 #include "ui/controls/DesignGeometry.h"
 #include "ui/controls/LightMaps.h"
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace vesk::ui::obj
 {
@@ -303,13 +303,7 @@ void HeatMeter::paint (juce::Graphics& g)
     if (housing.isValid())
     {
         cacheScale = p;
-        {
-            const juce::Image::BitmapData from (housing, juce::Image::BitmapData::readOnly);
-            juce::Image::BitmapData to (lit, juce::Image::BitmapData::writeOnly);
-            for (int y = 0; y < from.height; ++y)
-                std::memcpy (to.getLinePointer (y), from.getLinePointer (y),
-                             (size_t) from.width * (size_t) from.pixelStride);
-        }
+        tessel2::copyPixels (housing, housing.getBounds(), lit, {});
         drawn = positions();
         if (mode != Mode::off)
             lightSlits (p);

@@ -402,12 +402,7 @@ bool KnobText::render (juce::Graphics& g, const KnobTextKey& wanted, juce::Recta
         if (used.isEmpty())
             continue;
         juce::Image image (juce::Image::ARGB, used.getWidth(), used.getHeight(), false, juce::SoftwareImageType());
-        const juce::Image::BitmapData from (level.image, used.getX(), used.getY(), used.getWidth(), used.getHeight(),
-                                            juce::Image::BitmapData::readOnly);
-        const juce::Image::BitmapData to (image, juce::Image::BitmapData::writeOnly);
-        for (int y = 0; y < used.getHeight(); ++y)
-            std::copy_n (from.getLinePointer (y), (size_t) used.getWidth() * (size_t) from.pixelStride,
-                         to.getLinePointer (y));
+        tessel2::copyPixels (level.image, used, image, {});
         layers.push_back ({ image, used.getPosition() - area.getPosition() });
     }
     holding = true;

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace vesk::ui::keys
 {
@@ -44,20 +43,6 @@ bool sameTiles (const std::vector<KeyBedArt::Tile>& a, const std::vector<KeyBedA
                        [] (const auto& x, const auto& y) { return x.pitch == y.pitch && x.level == y.level; });
 }
 
-// Copies a region of one image into the same place of another of the same pixel format, row by row.
-void copyRegion (const juce::Image& from, juce::Image& to, juce::Rectangle<int> region)
-{
-    region = region.getIntersection (from.getBounds()).getIntersection (to.getBounds());
-    if (region.isEmpty())
-        return;
-    const juce::Image::BitmapData source (from, region.getX(), region.getY(), region.getWidth(), region.getHeight());
-    juce::Image::BitmapData target (to, region.getX(), region.getY(), region.getWidth(), region.getHeight(),
-                                    juce::Image::BitmapData::writeOnly);
-    jassert (source.pixelFormat == target.pixelFormat);
-    for (int y = 0; y < region.getHeight(); ++y)
-        std::memcpy (target.getLinePointer (y), source.getLinePointer (y),
-                     (size_t) (region.getWidth() * source.pixelStride));
-}
 } // namespace
 
 KeyBedArt::KeyBedArt()
@@ -356,7 +341,7 @@ void KeyBedArt::paint (juce::Graphics& g, juce::Component& bed, juce::Rectangle<
     static const juce::String tileName ("mouth_tile_lit");
     const auto compose = [&] (juce::Rectangle<int> region)
     {
-        copyRegion (base, composite, region);
+        tessel2::copyPixels (base, region, composite, region.getPosition());
         auto part = composite.getClippedImage (region);
         const auto at = region.getPosition();
         const auto light = [&] (const juce::String& name, juce::Rectangle<int> area, float gain)
