@@ -1,5 +1,5 @@
-// Drawing an opaque picture whose pixels land one-to-one on the target's pixels as a plain row copy, and the
-// software renderer's transform that decides where any drawing lands.
+// Row copies of pixels: an opaque picture drawn one-to-one onto the target's pixels, a region copied between
+// pictures of one pixel format, and the software renderer's transform that decides where any drawing lands.
 #include "toolkit/OpaqueBlit.h"
 
 #include <cmath>
