@@ -369,7 +369,7 @@ void GlassFilter::paint (juce::Graphics& g)
     juce::Path circle;
     circle.addEllipse (geo.cx - geo.r, geo.cy - geo.r, 2.0f * geo.r, 2.0f * geo.r);
     g.saveState();
-    g.reduceClipRegion (circle);
+    circleClip.reduce (g, circle);
 
     const auto bar = [&] (float y, juce::uint8 alpha)
     {
@@ -388,8 +388,8 @@ void GlassFilter::paint (juce::Graphics& g)
     if (param ("On", other + 1) > 0.5f)
     {
         g.setColour (theme::textDim.withAlpha ((juce::uint8) 0x8c));
-        g.strokePath (pathOf (curves[(size_t) other], geo),
-                      juce::PathStrokeType (s, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+        otherStroke.stroke (g, pathOf (curves[(size_t) other], geo),
+                            juce::PathStrokeType (s, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
     }
     const auto on = param ("On", 0) > 0.5f;
     const auto path = pathOf (curves[(size_t) shownIndex], geo);
@@ -398,14 +398,14 @@ void GlassFilter::paint (juce::Graphics& g)
     if (on)
     {
         g.setColour (theme::furnace.withAlpha ((juce::uint8) 0x38));
-        g.strokePath (path, stroke (5.0f * s));
+        glowStroke.stroke (g, path, stroke (5.0f * s));
         g.setColour (theme::lightCore.withAlpha ((juce::uint8) 0xf0));
-        g.strokePath (path, stroke (1.6f * s));
+        coreStroke.stroke (g, path, stroke (1.6f * s));
     }
     else
     {
         g.setColour (theme::textDim.withAlpha ((juce::uint8) 0xcc));
-        g.strokePath (path, stroke (1.2f * s));
+        dimStroke.stroke (g, path, stroke (1.2f * s));
     }
 
     if (const auto node = nodePosition (geo))

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/FilterSlot.h"
+#include "toolkit/CachedRaster.h"
 #include "ui/controls/Interaction.h"
 #include "ui/controls/PointerGesture.h"
 
@@ -90,6 +91,10 @@ public:
     std::array<Curve, 2> curves {};
     // What each curve was last measured from; nothing before its first measurement.
     std::array<std::optional<Inputs>, 2> measuredFrom;
+    // The circle's clip and the curves' strokes as last rasterised: a repaint that changed one curve, or none,
+    // draws the rest from these.
+    tessel2::CachedPathClip circleClip;
+    tessel2::CachedPathStroke otherStroke, glowStroke, coreStroke, dimStroke;
     PointerGesture cutoffGesture, resonanceGesture;
     juce::Point<float> lastPos;
     int shown = 1;

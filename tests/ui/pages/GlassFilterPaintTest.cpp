@@ -9,6 +9,8 @@
 #include "ui/editor/Type.h"
 #include "ui/pages/GlassFilter.h"
 
+#include <functional>
+
 namespace glass_filter_paint_tests
 {
 using namespace vesk::test;
@@ -185,6 +187,65 @@ TEST_F (GlassFilterPaintTest, PaintsWhatThePlainDrawingPaintsAtBothScales)
             const auto plain = drawn (scale, c.size, [&view] (juce::Graphics& g) { plainPaint (view, g); });
             EXPECT_EQ (differingPixels (fast, plain), 0);
         }
+    }
+}
+
+// Repaint after repaint of one view, as while a knob is dragged, the kept clip and strokes draw what the plain
+// drawing draws: over what an earlier paint left, after each kind of change, and in a partial repaint.
+TEST_F (GlassFilterPaintTest, RepaintsDrawWhatThePlainDrawingDraws)
+{
+    struct Step
+    {
+        const char* name;
+        std::function<void (VeskAudioProcessor&, GlassFilter&)> change;
+        bool partial;
+        bool glowKept;
+    };
+    const auto set = [] (const char* id, float value)
+    { return [id, value] (VeskAudioProcessor& p, GlassFilter&) { setParameter (p, id, value); }; };
+    const Step steps[] = {
+        { "first paint", [] (VeskAudioProcessor&, GlassFilter&) {}, false, false },
+        { "nothing changed", [] (VeskAudioProcessor&, GlassFilter&) {}, false, true },
+        { "the shown filter's cutoff", set ("flt1Cutoff", 1250.0f), false, false },
+        { "the other filter's cutoff", set ("flt2Cutoff", 2500.0f), false, true },
+        { "hovered", [] (VeskAudioProcessor&, GlassFilter& v) { v.hover = true; }, false, true },
+        { "a partial repaint", [] (VeskAudioProcessor&, GlassFilter&) {}, true, false },
+        { "the whole again, the resonator", set ("flt1Model", 4.0f), false, false },
+        { "its size", set ("flt1GlassSize", 0.3f), false, false },
+        { "filter 2 shown", [] (VeskAudioProcessor&, GlassFilter& v) { v.shown = 2; }, false, false },
+        { "filter 2 off", set ("flt2On", 0.0f), false, false },
+        { "filter 2 off, its cutoff", set ("flt2Cutoff", 300.0f), false, false },
+    };
+    for (const auto scale : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        VeskAudioProcessor p;
+        setParameter (p, "flt1Cutoff", 1200.0f);
+        setParameter (p, "flt2On", 1.0f);
+        setParameter (p, "flt2Model", 1.0f);
+        GlassFilter view (p);
+        view.setBounds (0, 0, 528, 528);
+        const auto size = (int) std::ceil (528.0f * scale);
+        juce::Image kept (juce::Image::ARGB, size, size, true, juce::SoftwareImageType());
+        juce::Image plain = kept.createCopy();
+        for (const auto& step : steps)
+        {
+            SCOPED_TRACE (step.name);
+            step.change (p, view);
+            const auto paintInto = [&] (juce::Image& image, const std::function<void (juce::Graphics&)>& paint)
+            {
+                juce::Graphics g (image);
+                if (step.partial)
+                    g.reduceClipRegion (juce::Rectangle<int> (40, 100, 700, 300).getIntersection (image.getBounds()));
+                g.addTransform (juce::AffineTransform::scale (scale));
+                paint (g);
+            };
+            paintInto (kept, [&view] (juce::Graphics& g) { view.paint (g); });
+            paintInto (plain, [&view] (juce::Graphics& g) { plainPaint (view, g); });
+            EXPECT_EQ (differingPixels (kept, plain), 0);
+            EXPECT_EQ (view.glowStroke.lastWasReused(), step.glowKept);
+        }
+        EXPECT_TRUE (view.circleClip.lastWasReused());
     }
 }
 

@@ -1,0 +1,160 @@
+// A kept clip and kept strokes draw, paint after paint, exactly what the framework's own clip and stroke draw, and
+// are reused only while the path, the stroke, the transform and the clip they stand for are the same.
+#include "toolkit/CachedRaster.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace cached_raster_tests
+{
+int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            n += a.getPixelAt (x, y).getARGB() != b.getPixelAt (x, y).getARGB() ? 1 : 0;
+    return n;
+}
+
+// A picture 120 logical pixels square at `scale`, over a pattern, so that every blend has something under it.
+juce::Image drawn (float scale, const std::function<void (juce::Graphics&)>& prepare,
+                   const std::function<void (juce::Graphics&)>& paint)
+{
+    const auto size = (int) std::ceil (120.0f * scale);
+    juce::Image image (juce::Image::ARGB, size, size, true, juce::SoftwareImageType());
+    for (int y = 0; y < size; y += 3)
+        for (int x = 0; x < size; x += 5)
+            image.setPixelAt (x, y, juce::Colour (0x80204060u + (juce::uint32) (x * 7 + y)));
+    juce::Graphics g (image);
+    prepare (g);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    paint (g);
+    return image;
+}
+
+// A wavy curve from edge to edge and beyond the circle, as a response curve runs; `shift` moves it.
+juce::Path curve (float shift)
+{
+    juce::Path path;
+    for (int i = 0; i <= 60; ++i)
+    {
+        const auto x = -4.0f + 2.1f * (float) i;
+        const auto y = 60.0f + shift + 40.0f * std::sin (0.21f * (float) i + shift) * std::exp (-0.02f * (float) i);
+        if (i == 0)
+            path.startNewSubPath (x, y);
+        else
+            path.lineTo (x, y);
+    }
+    return path;
+}
+
+struct Scene
+{
+    float shift = 0.0f;
+    float thickness = 3.0f;
+    juce::Rectangle<float> circle { 10.0f, 8.0f, 100.0f, 100.0f };
+    bool gradient = false;
+    bool narrowInside = false; // narrows the clip further after the circle, before the strokes
+};
+
+// The scene as the framework draws it, and through the kept clip and strokes.
+void plain (juce::Graphics& g, const Scene& scene)
+{
+    juce::Path circle;
+    circle.addEllipse (scene.circle);
+    g.saveState();
+    g.reduceClipRegion (circle);
+    if (scene.narrowInside)
+        g.excludeClipRegion ({ 40, 40, 20, 30 });
+    g.setColour (juce::Colour (0x38ff8020));
+    if (scene.gradient)
+        g.setGradientFill (
+            juce::ColourGradient (juce::Colours::red, 0.0f, 0.0f, juce::Colours::blue, 120.0f, 0.0f, false));
+    g.strokePath (curve (scene.shift),
+                  juce::PathStrokeType (scene.thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.setColour (juce::Colour (0xf0fff0e0));
+    g.strokePath (curve (scene.shift), juce::PathStrokeType (1.0f));
+    g.restoreState();
+    g.setColour (juce::Colours::white);
+    g.strokePath (curve (scene.shift), juce::PathStrokeType (1.0f));
+}
+
+struct Kept
+{
+    tessel2::CachedPathClip clip;
+    tessel2::CachedPathStroke glow, core, outside;
+
+    void paint (juce::Graphics& g, const Scene& scene)
+    {
+        juce::Path circle;
+        circle.addEllipse (scene.circle);
+        g.saveState();
+        clip.reduce (g, circle);
+        if (scene.narrowInside)
+            g.excludeClipRegion ({ 40, 40, 20, 30 });
+        g.setColour (juce::Colour (0x38ff8020));
+        if (scene.gradient)
+            g.setGradientFill (
+                juce::ColourGradient (juce::Colours::red, 0.0f, 0.0f, juce::Colours::blue, 120.0f, 0.0f, false));
+        glow.stroke (
+            g, curve (scene.shift),
+            juce::PathStrokeType (scene.thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        g.setColour (juce::Colour (0xf0fff0e0));
+        core.stroke (g, curve (scene.shift), juce::PathStrokeType (1.0f));
+        g.restoreState();
+        g.setColour (juce::Colours::white);
+        outside.stroke (g, curve (scene.shift), juce::PathStrokeType (1.0f));
+    }
+};
+
+TEST (CachedRaster, DrawsWhatTheFrameworkDrawsPaintAfterPaint)
+{
+    const auto nothing = [] (juce::Graphics&) {};
+    const auto partly = [] (juce::Graphics& g) { g.reduceClipRegion (30, 0, 200, 170); };
+    struct Step
+    {
+        const char* name;
+        float scale;
+        std::function<void (juce::Graphics&)> prepare;
+        Scene scene;
+        bool clipReused, glowReused;
+    };
+    const Scene moved { 3.5f };
+    const Scene thicker { 3.5f, 5.0f };
+    Scene elsewhere = thicker;
+    elsewhere.circle = elsewhere.circle.translated (1.0f, 0.0f);
+    Scene narrowed = elsewhere;
+    narrowed.narrowInside = true;
+    Scene gradient = elsewhere;
+    gradient.gradient = true;
+    const Step steps[] = {
+        { "first paint", 1.0f, nothing, {}, false, false },
+        { "the same again", 1.0f, nothing, {}, true, true },
+        { "the curve moved", 1.0f, nothing, moved, true, false },
+        { "a thicker stroke", 1.0f, nothing, thicker, true, false },
+        { "unchanged again", 1.0f, nothing, thicker, true, true },
+        { "another scale", 2.0f, nothing, thicker, false, false },
+        { "unchanged at that scale", 2.0f, nothing, thicker, true, true },
+        { "a partial repaint", 2.0f, partly, thicker, false, false },
+        { "the same partial repaint", 2.0f, partly, thicker, true, true },
+        { "the whole again", 2.0f, nothing, thicker, false, false },
+        { "the circle moved", 2.0f, nothing, elsewhere, false, false },
+        { "the clip narrowed after the circle", 2.0f, nothing, narrowed, true, false },
+        { "narrowed again: a clip of its own each paint", 2.0f, nothing, narrowed, true, false },
+        { "not narrowed: the kept circle is whole", 2.0f, nothing, elsewhere, true, false },
+        { "a gradient is left to the framework", 2.0f, nothing, gradient, true, false },
+        { "a scale between", 1.5f, nothing, elsewhere, false, false },
+    };
+    Kept kept;
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.name);
+        const auto expected = drawn (step.scale, step.prepare, [&] (juce::Graphics& g) { plain (g, step.scene); });
+        const auto actual = drawn (step.scale, step.prepare, [&] (juce::Graphics& g) { kept.paint (g, step.scene); });
+        EXPECT_EQ (differingPixels (actual, expected), 0);
+        EXPECT_EQ (kept.clip.lastWasReused(), step.clipReused);
+        EXPECT_EQ (kept.glow.lastWasReused(), step.glowReused);
+    }
+}
+} // namespace cached_raster_tests

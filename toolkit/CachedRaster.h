@@ -1,0 +1,56 @@
+// A clip to a path and strokes of paths that a view draws again unchanged from paint to paint, rasterised once on
+// a software-rendered target and reused while the path, the transform and the clip they fall under are the same.
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <memory>
+
+namespace tessel2
+{
+/** `g.reduceClipRegion (path)` for a path that stays put, such as a round view's outline. On a software-rendered
+    target whose clip is a list of rectangles, the clipped region is kept together with the clip and transform it
+    was made from, and a later reduction from the same clip, transform and path takes the kept region as it is:
+    no edge table is built and nothing is allocated. Anything else is clipped by the framework. The pixels are the
+    same either way. Message thread, as all painting. */
+class CachedPathClip
+{
+public:
+    CachedPathClip();
+    ~CachedPathClip();
+
+    void reduce (juce::Graphics& g, const juce::Path& path);
+    /** Whether the last `reduce` took the kept region (tests). */
+    bool lastWasReused() const noexcept { return reused; }
+
+private:
+    struct Kept;
+    std::unique_ptr<Kept> kept;
+    bool reused = false;
+
+    JUCE_DECLARE_NON_COPYABLE (CachedPathClip)
+};
+
+/** `g.strokePath (path, type)` in the current solid colour, for a stroke that is often drawn again unchanged. On a
+    software-rendered target the stroke's coverage, already cut to the clip, is kept; while the path, the stroke
+    type, the transform and the clip (the very region a `CachedPathClip` keeps) stay the same, the kept coverage is
+    filled again without outlining, rasterising or clipping anything. Otherwise it strokes as the framework does,
+    step for step, and keeps the result. The pixels are the same either way. Message thread. */
+class CachedPathStroke
+{
+public:
+    CachedPathStroke();
+    ~CachedPathStroke();
+
+    void stroke (juce::Graphics& g, const juce::Path& path, const juce::PathStrokeType& type);
+    /** Whether the last `stroke` filled the kept coverage (tests). */
+    bool lastWasReused() const noexcept { return reused; }
+
+private:
+    struct Kept;
+    std::unique_ptr<Kept> kept;
+    bool reused = false;
+
+    JUCE_DECLARE_NON_COPYABLE (CachedPathStroke)
+};
+} // namespace tessel2
