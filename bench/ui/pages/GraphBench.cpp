@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 namespace
 {
 using vesk::bench::Canvas;
@@ -19,8 +21,9 @@ using vesk::bench::setPlain;
 [[gnu::noinline]] void repaintInLoop (juce::Component& view, Canvas& canvas) { canvas.paintOver (view); }
 
 // Each iteration is one repaint after a change while a knob is dragged: filter 1's cutoff moves (arg 2 = 1), or,
-// as after a preset load, both filters' cutoffs move (arg 2 = 2); the changed filters are measured again, then
-// the picture is drawn.
+// as after a preset load, both filters' cutoffs move (arg 2 = 2), or filter 1's Size moves (arg 2 = 3: the
+// resonator's curve follows its size, not the cutoff, so only then does its curve change shape); the changed
+// filters are measured again, then the picture is drawn.
 void BM_FilterCurveMeasureAndPaint (benchmark::State& state)
 {
     VeskAudioProcessor processor;
@@ -36,20 +39,27 @@ void BM_FilterCurveMeasureAndPaint (benchmark::State& state)
     int step = 0;
     for (auto _ : state)
     {
-        const auto cutoff = (++step & 1) != 0 ? 1200.0f : 1250.0f;
-        setPlain (processor, "flt1Cutoff", cutoff);
+        const auto odd = (++step & 1) != 0;
+        if (changed == 3)
+            setPlain (processor, "flt1GlassSize", odd ? 0.48f : 0.52f);
+        else
+            setPlain (processor, "flt1Cutoff", odd ? 1200.0f : 1250.0f);
         if (changed == 2)
-            setPlain (processor, "flt2Cutoff", cutoff * 2.0f);
+            setPlain (processor, "flt2Cutoff", odd ? 2400.0f : 2500.0f);
         repaintInLoop (view, canvas);
     }
     state.SetLabel ("scale " + std::to_string ((int) scale) + " model " + std::to_string (state.range (1)) + ", " +
-                    std::to_string (changed) + (changed == 1 ? " filter" : " filters") + " changed");
+                    (changed == 3 ? std::string ("filter 1's size")
+                                  : std::to_string (changed) + (changed == 1 ? " filter" : " filters")) +
+                    " changed");
 }
 BENCHMARK (BM_FilterCurveMeasureAndPaint)
     ->Args ({ 1, 0, 1 })
     ->Args ({ 2, 0, 1 })
     ->Args ({ 1, 4, 1 })
     ->Args ({ 2, 4, 1 })
+    ->Args ({ 1, 4, 3 })
+    ->Args ({ 2, 4, 3 })
     ->Args ({ 1, 0, 2 })
     ->Args ({ 2, 0, 2 })
     ->Unit (benchmark::kMicrosecond);
