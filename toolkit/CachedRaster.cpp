@@ -2,6 +2,9 @@
 // steps as the framework's own clip and stroke, with their results kept and reused while their inputs stay put.
 #include "toolkit/CachedRaster.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace tessel2
 {
 namespace
@@ -94,7 +97,9 @@ struct CachedPathStroke::Kept
     juce::PathStrokeType type;
     juce::AffineTransform transform;
     float scale;
-    Regions::Base::Ptr clip, coverage;
+    Regions::Base::Ptr clip;
+    // The clipped coverage, one region per band of rows that the outline crosses.
+    std::vector<Regions::Base::Ptr> coverage;
 };
 
 CachedPathStroke::CachedPathStroke() = default;
@@ -117,8 +122,8 @@ void CachedPathStroke::stroke (juce::Graphics& g, const juce::Path& path, const 
     if (kept != nullptr && kept->clip.get() == state->clip.get() && kept->transform == transform &&
         kept->scale == scale && kept->type == type && kept->path == path)
     {
-        if (kept->coverage != nullptr)
-            kept->coverage->fillAllWithColour (*state, colour, false);
+        for (const auto& band : kept->coverage)
+            band->fillAllWithColour (*state, colour, false);
         reused = true;
         return;
     }
@@ -126,17 +131,70 @@ void CachedPathStroke::stroke (juce::Graphics& g, const juce::Path& path, const 
     // What Graphics::strokePath, the renderer's fillPath and its fillShape do for a solid colour, keeping the
     // clipped coverage instead of dropping it. The clip is kept too, so that no other region can take its
     // address while the coverage is kept.
-    auto fresh = std::unique_ptr<Kept> (new Kept { path, type, transform, scale, state->clip, nullptr });
+    auto fresh = std::unique_ptr<Kept> (new Kept { path, type, transform, scale, state->clip, {} });
     juce::Path outline;
     type.createStrokedPath (outline, path, {}, scale);
-    if (! outline.isEmpty())
+    const auto clipRect = state->clip->getClipBounds();
+    if (! outline.isEmpty() &&
+        outline.getBoundsTransformed (transform).getSmallestIntegerContainer().intersects (clipRect))
     {
-        const auto clipRect = state->clip->getClipBounds();
-        if (outline.getBoundsTransformed (transform).getSmallestIntegerContainer().intersects (clipRect))
-            fresh->coverage = state->clip->applyClipTo (*new Regions::EdgeTableRegion (clipRect, outline, transform));
+        sortIntoBands (outline, transform, clipRect);
+        for (auto& band : bands)
+        {
+            if (band.segments.isEmpty())
+                continue;
+            // A band's table covers the clip's full width, as the whole table would, and its segments are the
+            // outline's own, flattened and transformed once, so each of its rows is the row the whole table has.
+            if (auto region = state->clip->applyClipTo (
+                    *new Regions::EdgeTableRegion (band.rows, band.segments, juce::AffineTransform())))
+            {
+                region->fillAllWithColour (*state, colour, false);
+                fresh->coverage.push_back (std::move (region));
+            }
+        }
     }
-    if (fresh->coverage != nullptr)
-        fresh->coverage->fillAllWithColour (*state, colour, false);
     kept = std::move (fresh);
+}
+
+void CachedPathStroke::sortIntoBands (const juce::Path& outline, const juce::AffineTransform& transform,
+                                      juce::Rectangle<int> clipRect)
+{
+    // A path's edge table is as tall as the clip, with every row as long as its longest: the framework sizes rows
+    // from the path's length and copies the whole table into rows twice as long whenever one overflows, which a
+    // curve's stroke did on every paint at display scale 2, a few megabytes in fresh pages each time. Bands of
+    // rows keep each table small enough to come and go in the same memory. Rows are independent of each other in
+    // an edge table, its clipping and its filling, so the pixels are the same.
+    constexpr int bandRows = 64;
+    const auto count = (clipRect.getHeight() + bandRows - 1) / bandRows;
+    if ((int) bands.size() < count)
+        bands.resize ((size_t) count);
+    for (int b = 0; b < (int) bands.size(); ++b)
+    {
+        auto& band = bands[(size_t) b];
+        band.segments.clear();
+        band.rows =
+            b < count
+                ? clipRect.withTop (clipRect.getY() + b * bandRows).withHeight (bandRows).getIntersection (clipRect)
+                : juce::Rectangle<int>();
+    }
+    constexpr int subRows = 256; // an edge table's vertical resolution per row
+    for (juce::PathFlatteningIterator segment (outline, transform); segment.next();)
+    {
+        // The same rounding as the edge table's, which ignores a segment that starts and ends in one sub-row.
+        const auto y1 = juce::roundToInt (segment.y1 * (float) subRows);
+        const auto y2 = juce::roundToInt (segment.y2 * (float) subRows);
+        if (y1 == y2)
+            continue;
+        const auto top = (std::min (y1, y2) - clipRect.getY() * subRows);
+        const auto bottom = (std::max (y1, y2) - clipRect.getY() * subRows);
+        const auto first = std::max (0, top) / (bandRows * subRows);
+        const auto last = std::min (bottom - 1, count * bandRows * subRows - 1);
+        for (int b = first; b < count && b * bandRows * subRows <= last; ++b)
+        {
+            auto& path = bands[(size_t) b].segments;
+            path.startNewSubPath (segment.x1, segment.y1);
+            path.lineTo (segment.x2, segment.y2);
+        }
+    }
 }
 } // namespace tessel2

@@ -5,6 +5,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <memory>
+#include <vector>
 
 namespace tessel2
 {
@@ -48,7 +49,18 @@ public:
 
 private:
     struct Kept;
+    struct Band
+    {
+        juce::Rectangle<int> rows;
+        juce::Path segments;
+    };
+    // Sorts the outline's flattened segments into bands of the clip's rows.
+    void sortIntoBands (const juce::Path& outline, const juce::AffineTransform& transform,
+                        juce::Rectangle<int> clipRect);
+
     std::unique_ptr<Kept> kept;
+    // Kept between paints so that their paths' storage is reused.
+    std::vector<Band> bands;
     bool reused = false;
 
     JUCE_DECLARE_NON_COPYABLE (CachedPathStroke)

@@ -112,6 +112,8 @@ TEST (CachedRaster, DrawsWhatTheFrameworkDrawsPaintAfterPaint)
 {
     const auto nothing = [] (juce::Graphics&) {};
     const auto partly = [] (juce::Graphics& g) { g.reduceClipRegion (30, 0, 200, 170); };
+    // Rows from 37: the bands of rows a stroke is rasterised in start off the picture's own multiples.
+    const auto lower = [] (juce::Graphics& g) { g.reduceClipRegion (5, 37, 220, 190); };
     struct Step
     {
         const char* name;
@@ -138,6 +140,8 @@ TEST (CachedRaster, DrawsWhatTheFrameworkDrawsPaintAfterPaint)
         { "unchanged at that scale", 2.0f, nothing, thicker, true, true },
         { "a partial repaint", 2.0f, partly, thicker, false, false },
         { "the same partial repaint", 2.0f, partly, thicker, true, true },
+        { "a repaint from row 37", 2.0f, lower, thicker, false, false },
+        { "the same again from row 37", 2.0f, lower, thicker, true, true },
         { "the whole again", 2.0f, nothing, thicker, false, false },
         { "the circle moved", 2.0f, nothing, elsewhere, false, false },
         { "the clip narrowed after the circle", 2.0f, nothing, narrowed, true, false },
