@@ -35,8 +35,9 @@ private:
 /** `g.strokePath (path, type)` in the current solid colour, for a stroke that is often drawn again unchanged. On a
     software-rendered target the stroke's coverage, already cut to the clip, is kept; while the path, the stroke
     type, the transform and the clip (the very region a `CachedPathClip` keeps) stay the same, the kept coverage is
-    filled again without outlining, rasterising or clipping anything. Otherwise it strokes as the framework does,
-    step for step, and keeps the result. The pixels are the same either way. Message thread. */
+    filled again without outlining, rasterising or clipping anything. Otherwise it outlines, rasterises, clips and
+    fills as the framework does, in bands of rows so that no edge table grows past a small size, and keeps the
+    result. The pixels are the same either way. Message thread. */
 class CachedPathStroke
 {
 public:
