@@ -1,5 +1,6 @@
 // Art drawing: exact-size blits, content framing, filmstrip placement, three-slices, key margins and lights.
 #include "ui/art/ArtDrawing.h"
+#include "toolkit/ImageBlit.h"
 #include "ui/art/ImageDecode.h"
 
 #include <cmath>
@@ -102,8 +103,8 @@ bool drawInRect (Store& store, juce::Graphics& g, const juce::String& name, juce
     g.setOpacity (1.0f);
     // One image pixel on one device pixel: no resampling happens while drawing.
     if (! g.isClipEmpty())
-        g.drawImageTransformed (
-            image, juce::AffineTransform::scale ((float) (1.0 / scale)).translated ((float) x0, (float) y0));
+        tessel2::drawImage (g, image,
+                            juce::AffineTransform::scale ((float) (1.0 / scale)).translated ((float) x0, (float) y0));
     return true;
 }
 

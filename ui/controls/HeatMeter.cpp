@@ -1,7 +1,7 @@
 // The heat meter: ballistics and peak hold, the cached housing and slit mask, the lit slits and the dB scale.
 #include "ui/controls/HeatMeter.h"
 
-#include "toolkit/OpaqueBlit.h"
+#include "toolkit/ImageBlit.h"
 #include "ui/art/ArtDrawing.h"
 #include "ui/controls/DesignGeometry.h"
 #include "ui/controls/LightMaps.h"

@@ -2,6 +2,7 @@
 // a typed value line under it, a step feel chosen from the parameter, and a cached art picture.
 #pragma once
 
+#include "toolkit/OpaqueCover.h"
 #include "ui/controls/Format.h"
 #include "ui/controls/Interaction.h"
 #include "ui/controls/KnobAText.h"
@@ -73,7 +74,7 @@ private:
 };
 
 // Message thread only. The knob takes no clicks itself: its slider and value line do.
-class KnobA : public juce::Component, public InteractionGroup
+class KnobA : public juce::Component, public InteractionGroup, public tessel2::OpaqueCover
 {
 public:
     enum class Size
@@ -117,6 +118,8 @@ public:
 
     void visibilityChanged() override;
     void paint (juce::Graphics&) override;
+    // The art picture, opaque wherever the knob has one.
+    juce::RectangleList<int> opaqueCover (float pixelScale) override;
     void resized() override;
     void cancelInteraction() override;
 

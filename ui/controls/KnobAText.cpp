@@ -1,7 +1,7 @@
 // A knob's text kept as pictures: a recorder of the text drawing calls, their replay glyph by glyph at
 // the display's density, and the layers that give back the direct paint's pixels when blended.
 #include "ui/controls/KnobAText.h"
-#include "toolkit/OpaqueBlit.h"
+#include "toolkit/ImageBlit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -241,9 +241,9 @@ bool KnobText::drawKept (juce::Graphics& g, const KnobTextKey& wanted) const
         return true;
     g.setOpacity (1.0f);
     for (const auto& layer : layers)
-        g.drawImageTransformed (layer.image,
-                                juce::AffineTransform::scale (1.0f / scale)
-                                    .translated ((float) layer.origin.x / scale, (float) layer.origin.y / scale));
+        tessel2::drawImage (g, layer.image,
+                            juce::AffineTransform::scale (1.0f / scale)
+                                .translated ((float) layer.origin.x / scale, (float) layer.origin.y / scale));
     return true;
 }
 

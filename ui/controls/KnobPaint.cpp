@@ -2,7 +2,7 @@
 // lights at the display's pixel density, with the label and mark texts drawn live on top.
 #include "ui/controls/KnobA.h"
 
-#include "toolkit/OpaqueBlit.h"
+#include "toolkit/ImageBlit.h"
 #include "ui/art/ArtDrawing.h"
 #include "ui/art/Store.h"
 #include "ui/controls/LightMaps.h"
@@ -53,6 +53,12 @@ juce::Rectangle<int> KnobA::designArtRect() const
     const auto& d = spec.dialRect;
     const int q = d.getWidth() / 4;
     return { d.getX() - q, d.getY() - q, std::max (0, d.getWidth() + 2 * q), std::max (0, d.getHeight() + 2 * q) };
+}
+
+juce::RectangleList<int> KnobA::opaqueCover (float)
+{
+    // The picture is an RGB image landing on the art rectangle whenever there is one (see below).
+    return artRect.isEmpty() ? juce::RectangleList<int>() : juce::RectangleList<int> (artRect);
 }
 
 void KnobA::paint (juce::Graphics& g)
@@ -119,7 +125,7 @@ void KnobA::paint (juce::Graphics& g)
             renderCache (strip, frame, angle, ringLevel, lensLevel, ps);
         }
         g.setOpacity (1.0f);
-        tessel2::drawOpaqueImage (
+        tessel2::drawImage (
             g, cacheImage,
             juce::AffineTransform::scale (1.0f / ps).translated ((float) artRect.getX(), (float) artRect.getY()));
     }

@@ -1,7 +1,7 @@
 // Key bed art: glow from the voice records, and painting the keys through two cached images.
 #include "ui/frame/KeyBedArt.h"
 
-#include "toolkit/OpaqueBlit.h"
+#include "toolkit/ImageBlit.h"
 #include "ui/art/ArtDrawing.h"
 #include "ui/editor/Theme.h"
 #include "ui/editor/Type.h"
@@ -414,7 +414,7 @@ void KeyBedArt::paint (juce::Graphics& g, juce::Component& bed, juce::Rectangle<
     paintedSweep = sweepLevel;
 
     g.setOpacity (1.0f);
-    tessel2::drawOpaqueImage (g, composite, juce::AffineTransform::scale (1.0f / ps));
+    tessel2::drawImage (g, composite, juce::AffineTransform::scale (1.0f / ps));
 
     g.setColour (vesk::theme::textMid.withAlpha ((juce::uint8) 0xcc));
     g.setFont (vesk::ui::type::regular (11.0f * s));

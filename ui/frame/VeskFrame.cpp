@@ -1,7 +1,9 @@
 // Window frame: layout, slot placement and the chassis.
 #include "ui/frame/VeskFrame.h"
 
-#include "toolkit/OpaqueBlit.h"
+#include "toolkit/ImageBlit.h"
+#include "toolkit/OpaqueCover.h"
+#include "toolkit/PixelBands.h"
 #include "ui/art/ArtDrawing.h"
 #include "ui/editor/Theme.h"
 #include "ui/frame/TuningTag.h"
@@ -70,7 +72,18 @@ void VeskFrame::placeSlots()
         page->setBounds (scaled (page->plateRect (t), scale));
 }
 
-void VeskFrame::paint (juce::Graphics& g) { paintChassisInto (g); }
+void VeskFrame::paint (juce::Graphics& g)
+{
+    // The chassis is most of a repaint's memory traffic; where the lens's glass and the knobs' pictures will cover
+    // it whatever lies beneath, it is not painted first.
+    if (opaqueCovers)
+    {
+        const auto covered = tessel2::coveredByDescendants (*this, chassis::physicalScale (g), g.getClipBounds());
+        if (! covered.isEmpty())
+            g.reduceClipRegion (tessel2::rowsAround (getLocalBounds(), covered));
+    }
+    paintChassisInto (g);
+}
 
 void VeskFrame::paintChassisInto (juce::Graphics& g)
 {
@@ -79,7 +92,7 @@ void VeskFrame::paintChassisInto (juce::Graphics& g)
     if (image.isNull())
         return;
     g.setOpacity (1.0f);
-    tessel2::drawOpaqueImage (g, image, juce::AffineTransform::scale (1.0f / ps));
+    tessel2::drawImage (g, image, juce::AffineTransform::scale (1.0f / ps));
     paintDivider (g);
 }
 

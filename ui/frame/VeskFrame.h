@@ -55,6 +55,8 @@ public:
     bool overlayShown = false;
 
     float scale = 1.0f;
+    // Whether the chassis is left unpainted under what its descendants cover opaquely (tests compare both ways).
+    bool opaqueCovers = true;
 
 private:
     juce::Image chassisImage;

@@ -2,6 +2,8 @@
 #include "ui/pages/LensView.h"
 
 #include "processor/VeskAudioProcessor.h"
+#include "toolkit/ImageBlit.h"
+#include "toolkit/PixelBands.h"
 #include "ui/art/ArtDrawing.h"
 #include "ui/editor/Theme.h"
 #include "ui/editor/Type.h"
@@ -280,8 +282,7 @@ void LensView::paint (juce::Graphics& g)
     const auto r = designRadius * s;
     const auto disc = juce::Rectangle<float> (cx - r, cy - r, 2.0f * r, 2.0f * r);
 
-    if (! art::drawInRect (g, "lens_static", { 0.0f, 0.0f, w, h }))
-        drawVectorGlass (g);
+    drawGlass (g);
 
     std::array<float, bandCount> heights {};
     float tallest = 0.0f;
@@ -393,46 +394,68 @@ void LensView::drawVectorGlass (juce::Graphics& g)
         ig.setColour (theme::seamCatch);
         ig.drawEllipse (disc, 1.5f * s);
     }
-    g.drawImageTransformed (glassImage, juce::AffineTransform::scale (1.0f / glassPixelScale));
+    tessel2::drawImage (g, glassImage, juce::AffineTransform::scale (1.0f / glassPixelScale));
 }
+
+void LensView::drawGlass (juce::Graphics& g)
+{
+    if (! art::drawInRect (g, "lens_static", getLocalBounds().toFloat()))
+        drawVectorGlass (g);
+}
+
+namespace
+{
+// What `draw` puts on a clear picture of the component's size at a display scale.
+template <typename Draw> juce::Image probeOf (const juce::Component& c, float pixelScale, Draw&& draw)
+{
+    juce::Image probe (juce::Image::ARGB, std::max (1, (int) std::ceil ((float) c.getWidth() * pixelScale)),
+                       std::max (1, (int) std::ceil ((float) c.getHeight() * pixelScale)), true,
+                       juce::SoftwareImageType());
+    juce::Graphics pg (probe);
+    pg.addTransform (juce::AffineTransform::scale (pixelScale));
+    return draw (pg) ? probe : juce::Image();
+}
+
+constexpr int bandRows = 8;
+} // namespace
 
 void LensView::findReflection (float pixelScale)
 {
     reflectionSize = getLocalBounds();
     reflectionPixelScale = pixelScale;
     reflectionStore = art::Store::getInstance();
-    reflectionShown = {};
-    juce::Image probe (juce::Image::ARGB, std::max (1, (int) std::ceil ((float) getWidth() * pixelScale)),
-                       std::max (1, (int) std::ceil ((float) getHeight() * pixelScale)), true,
-                       juce::SoftwareImageType());
-    {
-        juce::Graphics pg (probe);
-        pg.addTransform (juce::AffineTransform::scale (pixelScale));
-        if (! art::drawInRect (pg, "lens_reflect", getLocalBounds().toFloat()))
-            return;
-    }
-    const juce::Image::BitmapData pixels (probe, 0, 0, probe.getWidth(), probe.getHeight());
-    int left = probe.getWidth(), top = probe.getHeight(), right = 0, bottom = 0;
-    for (int y = 0; y < probe.getHeight(); ++y)
-    {
-        const auto* line = reinterpret_cast<const juce::PixelARGB*> (pixels.getLinePointer (y));
-        for (int x = 0; x < probe.getWidth(); ++x)
-            if (line[x].getAlpha() != 0)
-            {
-                left = std::min (left, x);
-                right = std::max (right, x + 1);
-                top = std::min (top, y);
-                bottom = std::max (bottom, y + 1);
-            }
-    }
-    if (right <= left || bottom <= top)
-        return;
+    const auto probe = probeOf (*this, pixelScale,
+                                [this] (juce::Graphics& pg)
+                                { return art::drawInRect (pg, "lens_reflect", getLocalBounds().toFloat()); });
     // Two device pixels of margin, so that the soft edge of a clip at a fractional scale falls on clear pixels
     // only; outside the clip every pixel of the reflection is clear, and drawing it there changes nothing.
-    const auto shown = juce::Rectangle<float> ((float) (left - 2), (float) (top - 2), (float) (right - left + 4),
-                                               (float) (bottom - top + 4)) /
-                       pixelScale;
-    reflectionShown = shown.getSmallestIntegerContainer();
+    reflectionShown = probe.isValid()
+                          ? tessel2::toLogicalPixels (tessel2::drawnBands (probe, bandRows), pixelScale, true, 2)
+                          : juce::RectangleList<int>();
+}
+
+juce::RectangleList<int> LensView::opaqueCover (float pixelScale)
+{
+    if (! (pixelScale >= 1.0f && pixelScale == std::round (pixelScale)))
+        return {};
+    if (coverSize != getLocalBounds() || pixelScale != coverPixelScale || coverStore != art::Store::getInstance())
+    {
+        coverSize = getLocalBounds();
+        coverPixelScale = pixelScale;
+        coverStore = art::Store::getInstance();
+        cover.clear();
+        if (! getLocalBounds().isEmpty())
+        {
+            const auto probe = probeOf (*this, pixelScale,
+                                        [this] (juce::Graphics& pg)
+                                        {
+                                            drawGlass (pg);
+                                            return true;
+                                        });
+            cover = tessel2::toLogicalPixels (tessel2::opaqueBands (probe, bandRows), pixelScale, false);
+        }
+    }
+    return cover;
 }
 
 void LensView::paintOverChildren (juce::Graphics& g)

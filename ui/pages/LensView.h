@@ -5,6 +5,8 @@
 #include <juce_dsp/juce_dsp.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "toolkit/OpaqueCover.h"
+
 #include <array>
 
 class VeskAudioProcessor;
@@ -14,7 +16,7 @@ namespace vesk::ui::glass
 // Message thread only. Reads the processor's scope ring and the engine's voice records without locks, once per
 // display frame through tick(); everything it keeps lives inside the object, so a tick allocates nothing
 // beyond a new note name.
-class LensView : public juce::Component
+class LensView : public juce::Component, public tessel2::OpaqueCover
 {
 public:
     static constexpr int ringSize = 4096;
@@ -38,6 +40,9 @@ public:
 
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;
+
+    // The opaque middle of the glass, found once per size, display scale and art set.
+    juce::RectangleList<int> opaqueCover (float pixelScale) override;
     void resized() override;
 
     VeskAudioProcessor& processor;
@@ -79,13 +84,21 @@ private:
     float glassPixelScale = 0.0f;
     void drawVectorGlass (juce::Graphics& g);
 
-    // The reflection is clear over most of the glass; drawing it is clipped to where it has any alpha, found once
-    // per size and display scale (in the lens's coordinates; empty without the art).
+    void drawGlass (juce::Graphics& g);
+
+    // The reflection is clear over most of the glass; drawing it is clipped to the bands of rows where it has any
+    // pixel that is not clear, found once per size and display scale (in the lens's coordinates; empty without
+    // the art).
     juce::Rectangle<int> reflectionSize;
     float reflectionPixelScale = 0.0f;
     const void* reflectionStore = nullptr;
-    juce::Rectangle<int> reflectionShown;
+    juce::RectangleList<int> reflectionShown;
     void findReflection (float pixelScale);
+
+    juce::Rectangle<int> coverSize;
+    float coverPixelScale = 0.0f;
+    const void* coverStore = nullptr;
+    juce::RectangleList<int> cover;
 
     bool copyRing();
     void updateTrace (float dt, float lowestPitch);

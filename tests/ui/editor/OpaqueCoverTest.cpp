@@ -1,0 +1,100 @@
+// The window painted with the chassis left out under what the lens and the knobs cover opaquely is, pixel for
+// pixel, the window painted in full: on every page, a view of each, the overlays, at display scale 1 and 2, with and
+// without art.
+#include "ui/editor/EditorTour.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <iostream>
+
+namespace vesk::test::cover
+{
+namespace
+{
+// The window painted over a loud colour, so that anything left unpainted shows.
+juce::Image paintWindow (VeskAudioProcessorEditor& editor, int scale, bool covers)
+{
+    editor.frame.opaqueCovers = covers;
+    juce::Image picture (juce::Image::ARGB, 1280 * scale, 860 * scale, false);
+    picture.clear (picture.getBounds(), juce::Colours::magenta);
+    {
+        juce::Graphics g (picture);
+        g.addTransform (juce::AffineTransform::scale ((float) scale));
+        editor.paintEntireComponent (g, true);
+    }
+    editor.frame.opaqueCovers = true;
+    return picture;
+}
+
+int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    const juce::Image::BitmapData pa (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData pb (b, juce::Image::BitmapData::readOnly);
+    int n = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        n += std::memcmp (pa.getLinePointer (y), pb.getLinePointer (y), (size_t) (a.getWidth() * pa.pixelStride)) != 0
+                 ? 1
+                 : 0;
+    return n;
+}
+
+// The first picture of each page and overlay, and the filter page's graph on every model: the lens shows the
+// scope or a page's graph, or hides behind an overlay.
+bool compares (const juce::String& where)
+{
+    for (const auto* name :
+         { "Play", "Voice view 0", "Source osc 1 engine 0 view 0", "Filter 1 model", "Drive view 0", "Effects panel 0",
+           "Effects panel 2", "Output view 0", "Motion view 0", "Library", "Sound matching, results" })
+        if (where.startsWith (name))
+            return true;
+    return false;
+}
+
+int area (const juce::RectangleList<int>& list)
+{
+    int sum = 0;
+    for (const auto& r : list)
+        sum += r.getWidth() * r.getHeight();
+    return sum;
+}
+
+void tourComparing (bool withArt, std::initializer_list<int> scales)
+{
+    tour::ArtInPlace art (withArt);
+    int compared = 0, covered = 0;
+    tour::Tour walk ([] (const juce::String&, const juce::Image&, const tour::Tour::Areas&) {},
+                     [&] (const juce::String& where, VeskAudioProcessorEditor& editor)
+                     {
+                         if (! compares (where))
+                             return juce::Image();
+                         for (const int scale : scales)
+                         {
+                             SCOPED_TRACE (where + ", scale " + juce::String (scale));
+                             // Twice with covers: the first paint finds them, the second uses what it found.
+                             const auto full = paintWindow (editor, scale, false);
+                             paintWindow (editor, scale, true);
+                             const auto withCovers = paintWindow (editor, scale, true);
+                             EXPECT_EQ (differingPixels (full, withCovers), 0) << "rows differ";
+                             ++compared;
+                             const auto coverArea = area (tessel2::coveredByDescendants (
+                                 editor.frame, (float) scale, editor.frame.getLocalBounds()));
+                             if (! editor.libraryShowing() && coverArea > 528 * 528 / 2)
+                                 ++covered;
+                             if (where == "Play" || where == "Filter 1 model 0")
+                                 std::cout << "[ cover    ] " << where << ", scale " << scale << ": " << coverArea
+                                           << " of the window's 1280 x 860 pixels covered" << std::endl;
+                         }
+                         return juce::Image();
+                     });
+    walk.run();
+    EXPECT_EQ (compared, 15 * (int) scales.size());
+    // The case is not empty: wherever the deck shows, more than half a lens is covered.
+    EXPECT_GT (covered, compared / 2);
+}
+} // namespace
+
+TEST (OpaqueCover, LeavingTheChassisOutUnderCoversChangesNoPixelWithArt) { tourComparing (true, { 1, 2 }); }
+
+TEST (OpaqueCover, LeavingTheChassisOutUnderCoversChangesNoPixelWithoutArt) { tourComparing (false, { 2 }); }
+} // namespace vesk::test::cover

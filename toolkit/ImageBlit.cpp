@@ -1,0 +1,336 @@
+// Pictures drawn one-to-one onto the target's pixels with whole rows copied or blended at once, a region copied
+// between pictures of one pixel format, and the software renderer's transform that decides where any drawing lands.
+#include "toolkit/ImageBlit.h"
+
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define TESSEL2_ROWS_SSE2 1
+#else
+#define TESSEL2_ROWS_SSE2 0
+#endif
+
+namespace tessel2
+{
+namespace
+{
+using State = juce::RenderingHelpers::SoftwareRendererSavedState;
+using EdgeTableRegion = juce::RenderingHelpers::ClipRegions<State>::EdgeTableRegion;
+using RectangleRegion = juce::RenderingHelpers::ClipRegions<State>::RectangleListRegion;
+
+thread_local bool rowWise = false;
+
+// The software renderer keeps its current state (target picture, clip, transform, fill) on a protected stack;
+// reading it is the only way to learn where a draw will land, pixel for pixel.
+struct RendererAccess : juce::LowLevelGraphicsSoftwareRenderer
+{
+    static State* stateOf (juce::Graphics& g)
+    {
+        auto* software = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+        if (software == nullptr)
+            return nullptr;
+        const auto stack = &RendererAccess::stack;
+        return ((*software).*stack).operator->();
+    }
+};
+
+// Whole rows at full opacity. The other two pairs of formats have no faster form than the framework's.
+void wholeRow (juce::PixelARGB* dest, const juce::PixelARGB* src, int width) noexcept
+{
+    detail::blendRow (dest, src, width);
+}
+void wholeRow (juce::PixelARGB* dest, const juce::PixelRGB* src, int width) noexcept
+{
+    detail::blendRow (dest, src, width);
+}
+void wholeRow (juce::PixelRGB* dest, const juce::PixelRGB* src, int width) noexcept
+{
+    std::memcpy (dest, src, (size_t) width * sizeof (juce::PixelRGB));
+}
+void wholeRow (juce::PixelRGB* dest, const juce::PixelARGB* src, int width) noexcept
+{
+    for (int x = 0; x < width; ++x)
+        dest[x].blend (src[x]);
+}
+
+// The framework's untiled image fill, step for step (the same levels, thresholds and blends), except that a run
+// of pixels at full level goes through `wholeRow`, which gives the same pixels as the framework's loop.
+template <class Dest, class Src> struct RowFill
+{
+    RowFill (const juce::Image::BitmapData& target, const juce::Image::BitmapData& picture, int alpha,
+             juce::Point<int> origin) noexcept
+        : dest (target)
+        , src (picture)
+        , extraAlpha (alpha + 1)
+        , xOffset (origin.x)
+        , yOffset (origin.y)
+    {
+    }
+
+    void setEdgeTableYPos (int y) noexcept
+    {
+        line = reinterpret_cast<Dest*> (dest.getLinePointer (y));
+        sourceLine = reinterpret_cast<const Src*> (src.getLinePointer (y - yOffset));
+    }
+
+    void handleEdgeTablePixel (int x, int alphaLevel) const noexcept
+    {
+        alphaLevel = (alphaLevel * extraAlpha) >> 8;
+        line[x].blend (sourceLine[x - xOffset], (juce::uint32) alphaLevel);
+    }
+
+    void handleEdgeTablePixelFull (int x) const noexcept
+    {
+        line[x].blend (sourceLine[x - xOffset], (juce::uint32) extraAlpha);
+    }
+
+    void handleEdgeTableLine (int x, int width, int alphaLevel) const noexcept
+    {
+        alphaLevel = (alphaLevel * extraAlpha) >> 8;
+        if (alphaLevel < 0xfe)
+            for (int i = 0; i < width; ++i)
+                line[x + i].blend (sourceLine[x + i - xOffset], (juce::uint32) alphaLevel);
+        else
+            wholeRow (line + x, sourceLine + (x - xOffset), width);
+    }
+
+    void handleEdgeTableLineFull (int x, int width) const noexcept { handleEdgeTableLine (x, width, 0xff); }
+
+    const juce::Image::BitmapData& dest;
+    const juce::Image::BitmapData& src;
+    const int extraAlpha, xOffset, yOffset;
+    Dest* line = nullptr;
+    const Src* sourceLine = nullptr;
+};
+
+// The clip as the framework walks it for a picture: the clip met with the picture's area as an edge table.
+struct ClipWalk
+{
+    const juce::EdgeTable* table = nullptr;               // a clip of any shape
+    const juce::RectangleList<int>* rectangles = nullptr; // a list of whole-pixel rectangles, at full opacity
+    juce::Rectangle<int> area;
+
+    template <class Filler> void run (Filler& filler) const
+    {
+        if (table != nullptr)
+        {
+            table->iterate (filler);
+            return;
+        }
+        // Each row of each rectangle is one fully covered run. Turned into an edge table, rectangles that touch
+        // would join into one run, whose first pixel the framework blends alone; at full opacity that pixel comes
+        // out the same either way, so the rectangles are walked as they stand.
+        for (const auto& clipRect : *rectangles)
+        {
+            const auto r = clipRect.getIntersection (area);
+            for (int y = r.getY(); y < r.getBottom(); ++y)
+            {
+                filler.setEdgeTableYPos (y);
+                filler.handleEdgeTableLineFull (r.getX(), r.getWidth());
+            }
+        }
+    }
+};
+
+template <class Dest, class Src>
+void fill (const ClipWalk& walk, const juce::Image::BitmapData& target, const juce::Image::BitmapData& picture,
+           int alpha, juce::Point<int> origin)
+{
+    RowFill<Dest, Src> filler (target, picture, alpha, origin);
+    walk.run (filler);
+}
+
+// Where the framework would blit `image` untransformed: the same test and the same rounding as its renderer.
+std::optional<juce::Point<int>> blitOrigin (const State& state, const juce::AffineTransform& transform)
+{
+    const auto t = state.transform.getTransformWith (transform);
+    constexpr float tolerance = 0.002f;
+    if (! (std::abs (t.mat01) < tolerance && std::abs (t.mat10) < tolerance && std::abs (t.mat00 - 1.0f) < tolerance &&
+           std::abs (t.mat11 - 1.0f) < tolerance))
+        return std::nullopt;
+    auto tx = (int) (t.getTranslationX() * 256.0f);
+    auto ty = (int) (t.getTranslationY() * 256.0f);
+    if (state.interpolationQuality != juce::Graphics::lowResamplingQuality && ((tx | ty) & 224) != 0)
+        return std::nullopt;
+    return juce::Point<int> ((tx + 128) >> 8, (ty + 128) >> 8);
+}
+
+bool isPacked (const juce::Image::BitmapData& data)
+{
+    return data.pixelStride == (data.pixelFormat == juce::Image::RGB ? 3 : 4);
+}
+
+bool drawRows (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& transform)
+{
+    const auto sourceFormat = image.getFormat();
+    if (! image.isValid() || (sourceFormat != juce::Image::RGB && sourceFormat != juce::Image::ARGB))
+        return false;
+    auto* state = RendererAccess::stateOf (g);
+    if (state == nullptr || state->clip == nullptr || state->fillType.colour.isTransparent())
+        return false;
+    const auto targetFormat = state->image.getFormat();
+    if (targetFormat != juce::Image::RGB && targetFormat != juce::Image::ARGB)
+        return false;
+    const auto origin = blitOrigin (*state, transform);
+    if (! origin.has_value())
+        return false;
+
+    const auto area = juce::Rectangle<int> (origin->x, origin->y, image.getWidth(), image.getHeight())
+                          .getIntersection (state->getMaximumBounds());
+    if (area.isEmpty())
+        return true;
+    const juce::Image::BitmapData picture (image, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData target (state->image, juce::Image::BitmapData::readWrite);
+    if (! isPacked (picture) || ! isPacked (target))
+        return false;
+    const auto alpha = (int) state->fillType.colour.getAlpha();
+
+    ClipWalk walk;
+    walk.area = area;
+    juce::RenderingHelpers::ClipRegions<State>::Base::Ptr clipped;
+    const auto* rectangles = dynamic_cast<const RectangleRegion*> (state->clip.get());
+    if (rectangles != nullptr && alpha == 0xff)
+        walk.rectangles = &rectangles->clip;
+    else
+    {
+        // The clip met with the picture's area, as the framework makes it: the same edge table, walked the same
+        // way. (Made from a long list of rectangles, that table costs more than the drawing.)
+        clipped = state->clip->applyClipTo (*new EdgeTableRegion (area));
+        if (clipped == nullptr)
+            return true;
+        const auto* region = dynamic_cast<const EdgeTableRegion*> (clipped.get());
+        if (region == nullptr)
+            return false;
+        walk.table = &region->edgeTable;
+    }
+    if (targetFormat == juce::Image::ARGB)
+    {
+        if (sourceFormat == juce::Image::ARGB)
+            fill<juce::PixelARGB, juce::PixelARGB> (walk, target, picture, alpha, *origin);
+        else
+            fill<juce::PixelARGB, juce::PixelRGB> (walk, target, picture, alpha, *origin);
+    }
+    else
+    {
+        if (sourceFormat == juce::Image::ARGB)
+            fill<juce::PixelRGB, juce::PixelARGB> (walk, target, picture, alpha, *origin);
+        else
+            fill<juce::PixelRGB, juce::PixelRGB> (walk, target, picture, alpha, *origin);
+    }
+    return true;
+}
+} // namespace
+
+namespace detail
+{
+// Per channel: src + ((dest * (256 - srcAlpha)) >> 8), saturated at 255 — what the framework's packed-word blend
+// computes (each product stays within 16 bits, so the word arithmetic never carries between channels).
+void blendRow (juce::PixelARGB* dest, const juce::PixelARGB* src, int width) noexcept
+{
+    static_assert (sizeof (juce::PixelARGB) == 4 && juce::PixelARGB::indexA == 3);
+    int x = 0;
+#if TESSEL2_ROWS_SSE2
+    const auto zero = _mm_setzero_si128();
+    const auto alphaBits = _mm_set1_epi32 ((int) 0xff000000u);
+    const auto full = _mm_set1_epi16 (256);
+    for (; x + 4 <= width; x += 4)
+    {
+        const auto s = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (src + x));
+        auto* out = reinterpret_cast<__m128i*> (dest + x);
+        // Opaque pixels replace what lies under them; clear ones leave it. Both are common in drawn art.
+        if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (_mm_and_si128 (s, alphaBits), alphaBits)) == 0xffff)
+        {
+            _mm_storeu_si128 (out, s);
+            continue;
+        }
+        if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (s, zero)) == 0xffff)
+            continue;
+        const auto d = _mm_loadu_si128 (out);
+        const auto sLow = _mm_unpacklo_epi8 (s, zero);
+        const auto sHigh = _mm_unpackhi_epi8 (s, zero);
+        const auto keepLow = _mm_sub_epi16 (full, _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (sLow, 0xff), 0xff));
+        const auto keepHigh = _mm_sub_epi16 (full, _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (sHigh, 0xff), 0xff));
+        const auto low =
+            _mm_add_epi16 (sLow, _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (d, zero), keepLow), 8));
+        const auto high =
+            _mm_add_epi16 (sHigh, _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (d, zero), keepHigh), 8));
+        _mm_storeu_si128 (out, _mm_packus_epi16 (low, high));
+    }
+#endif
+    for (; x < width; ++x)
+        dest[x].blend (src[x]);
+}
+
+// An opaque source pixel over anything gives the source pixel with full alpha, as the framework's own blend of
+// an RGB pixel into an ARGB one does.
+void blendRow (juce::PixelARGB* dest, const juce::PixelRGB* src, int width) noexcept
+{
+    using In = juce::PixelRGB;
+    using Out = juce::PixelARGB;
+    static_assert (sizeof (In) == 3 && sizeof (Out) == 4);
+    static_assert ((int) In::indexB == (int) Out::indexB && (int) In::indexG == (int) Out::indexG &&
+                   (int) In::indexR == (int) Out::indexR && (int) Out::indexA == 3);
+    const auto* in = reinterpret_cast<const juce::uint8*> (src);
+    auto* out = reinterpret_cast<juce::uint8*> (dest);
+    int x = 0;
+#if TESSEL2_ROWS_SSE2
+    // Four pixels from exactly twelve bytes: each lands in its own 32-bit lane, the byte after it becomes alpha.
+    const auto alphaBits = _mm_set1_epi32 ((int) 0xff000000u);
+    for (; x + 4 <= width; x += 4, in += 12, out += 16)
+    {
+        juce::int32 last;
+        std::memcpy (&last, in + 8, 4);
+        const auto v =
+            _mm_unpacklo_epi64 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (in)), _mm_cvtsi32_si128 (last));
+        const auto pixels = _mm_unpacklo_epi64 (_mm_unpacklo_epi32 (v, _mm_srli_si128 (v, 3)),
+                                                _mm_unpacklo_epi32 (_mm_srli_si128 (v, 6), _mm_srli_si128 (v, 9)));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out), _mm_or_si128 (pixels, alphaBits));
+    }
+#endif
+    // Each pixel is built in a register and stored whole: byte stores into the same words are slower.
+    for (; x < width; ++x, in += 3, out += 4)
+    {
+        juce::uint8 bytes[4];
+        bytes[Out::indexA] = 0xff;
+        bytes[Out::indexR] = in[In::indexR];
+        bytes[Out::indexG] = in[In::indexG];
+        bytes[Out::indexB] = in[In::indexB];
+        std::memcpy (out, bytes, 4);
+    }
+}
+} // namespace detail
+
+void drawImage (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& transform)
+{
+    rowWise = drawRows (g, image, transform);
+    if (! rowWise)
+        g.drawImageTransformed (image, transform);
+}
+
+void copyPixels (const juce::Image& from, juce::Rectangle<int> area, juce::Image& to, juce::Point<int> at)
+{
+    area = area.getIntersection (from.getBounds());
+    const auto offset = at - area.getPosition();
+    area = area.getIntersection (to.getBounds() - offset);
+    if (area.isEmpty())
+        return;
+    jassert (from.getFormat() == to.getFormat());
+    const juce::Image::BitmapData source (from, area.getX(), area.getY(), area.getWidth(), area.getHeight());
+    const juce::Image::BitmapData target (to, area.getX() + offset.x, area.getY() + offset.y, area.getWidth(),
+                                          area.getHeight(), juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < area.getHeight(); ++y)
+        std::memcpy (target.getLinePointer (y), source.getLinePointer (y),
+                     (size_t) area.getWidth() * (size_t) source.pixelStride);
+}
+
+const juce::RenderingHelpers::TranslationOrTransform* softwareRendererTransform (juce::Graphics& g)
+{
+    const auto* state = RendererAccess::stateOf (g);
+    return state != nullptr ? &state->transform : nullptr;
+}
+
+bool lastImageDrawWasRowWise() noexcept { return rowWise; }
+} // namespace tessel2

@@ -1,0 +1,40 @@
+// Pictures drawn one-to-one onto the target's pixels with whole rows copied or blended at once, a region copied
+// between pictures of one pixel format, and the software renderer's transform that decides where any drawing lands.
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace tessel2
+{
+/** Draws `image` with `transform` exactly as `g.drawImageTransformed (image, transform)` does, pixel for pixel.
+    Where the picture (RGB or ARGB) lands on whole pixels of a software-rendered RGB or ARGB target, it walks the
+    same clip as the framework, but each fully covered run of pixels is copied (an RGB picture) or blended
+    (an ARGB picture) a whole row at a time with vector instructions instead of one pixel at a time; the
+    partly covered pixels at the clip's edges and any draw at partial opacity take the framework's own blends.
+    A cached background or control picture drawn this way costs little more than a memory copy. Any other case
+    (a scaled or rotated picture, a picture between pixels, another renderer) is drawn by the framework.
+    Message thread, as all painting. */
+void drawImage (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& transform);
+
+/** Copies `area` of `from` into `to` with its top left at `at`, row by row; the two pictures have the same pixel
+    format. What lies outside either picture is left out. */
+void copyPixels (const juce::Image& from, juce::Rectangle<int> area, juce::Image& to, juce::Point<int> at);
+
+/** The software renderer's current transform for `g`; null for any other renderer. Where a paint puts each
+    pixel or glyph depends on it to the last bit of a float, so pictures made to be copied must be made for it. */
+const juce::RenderingHelpers::TranslationOrTransform* softwareRendererTransform (juce::Graphics& g);
+
+/** Whether the last `drawImage` on this thread drew the rows itself rather than handing the picture to the
+    framework (tests). */
+bool lastImageDrawWasRowWise() noexcept;
+
+namespace detail
+{
+/** One row of premultiplied ARGB pixels blended over ARGB pixels at full opacity: the framework's per-pixel
+    blend, `dest = src + dest * (256 - srcAlpha) / 256` per channel, saturated. Exposed for tests. */
+void blendRow (juce::PixelARGB* dest, const juce::PixelARGB* src, int width) noexcept;
+
+/** One row of RGB pixels written over ARGB pixels: the colour with full alpha. Exposed for tests. */
+void blendRow (juce::PixelARGB* dest, const juce::PixelRGB* src, int width) noexcept;
+} // namespace detail
+} // namespace tessel2
