@@ -2,9 +2,11 @@
 // between pictures of one pixel format, and the software renderer's transform that decides where any drawing lands.
 #include "toolkit/ImageBlit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -122,15 +124,33 @@ struct ClipWalk
         }
         // Each row of each rectangle is one fully covered run. Turned into an edge table, rectangles that touch
         // would join into one run, whose first pixel the framework blends alone; at full opacity that pixel comes
-        // out the same either way, so the rectangles are walked as they stand.
+        // out the same either way, so the rectangles are walked as they stand. They do not overlap, so the order
+        // of the runs changes nothing: they are walked row by row, left to right, as memory lies.
+        std::vector<juce::Rectangle<int>> parts;
         for (const auto& clipRect : *rectangles)
+            if (const auto r = clipRect.getIntersection (area); ! r.isEmpty())
+                parts.push_back (r);
+        std::sort (parts.begin(), parts.end(),
+                   [] (const auto& a, const auto& b)
+                   { return a.getY() != b.getY() ? a.getY() < b.getY() : a.getX() < b.getX(); });
+        std::vector<juce::Rectangle<int>> across; // the rectangles holding the current row, left to right
+        size_t next = 0;
+        for (int y = parts.empty() ? 0 : parts.front().getY(); next < parts.size() || ! across.empty(); ++y)
         {
-            const auto r = clipRect.getIntersection (area);
-            for (int y = r.getY(); y < r.getBottom(); ++y)
-            {
-                filler.setEdgeTableYPos (y);
+            across.erase (
+                std::remove_if (across.begin(), across.end(), [y] (const auto& r) { return r.getBottom() <= y; }),
+                across.end());
+            if (across.empty() && next < parts.size())
+                y = std::max (y, parts[next].getY());
+            for (; next < parts.size() && parts[next].getY() == y; ++next)
+                across.insert (std::upper_bound (across.begin(), across.end(), parts[next],
+                                                 [] (const auto& a, const auto& b) { return a.getX() < b.getX(); }),
+                               parts[next]);
+            if (across.empty())
+                continue;
+            filler.setEdgeTableYPos (y);
+            for (const auto& r : across)
                 filler.handleEdgeTableLineFull (r.getX(), r.getWidth());
-            }
         }
     }
 };
