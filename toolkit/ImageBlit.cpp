@@ -2,9 +2,12 @@
 // between pictures of one pixel format, and the software renderer's transform that decides where any drawing lands.
 #include "toolkit/ImageBlit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
+#include <vector>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -106,12 +109,51 @@ template <class Dest, class Src> struct RowFill
     const Src* sourceLine = nullptr;
 };
 
+// Rectangles met row by row, rows only ever increasing: for each row, those holding it, left to right.
+class RowSweep
+{
+public:
+    explicit RowSweep (std::vector<juce::Rectangle<int>> rectangles)
+        : parts (std::move (rectangles))
+    {
+        std::sort (parts.begin(), parts.end(),
+                   [] (const auto& a, const auto& b)
+                   { return a.getY() != b.getY() ? a.getY() < b.getY() : a.getX() < b.getX(); });
+    }
+
+    const std::vector<juce::Rectangle<int>>& at (int y)
+    {
+        across.erase (std::remove_if (across.begin(), across.end(), [y] (const auto& r) { return r.getBottom() <= y; }),
+                      across.end());
+        for (; next < parts.size() && parts[next].getY() <= y; ++next)
+            if (parts[next].getBottom() > y)
+                across.insert (std::upper_bound (across.begin(), across.end(), parts[next],
+                                                 [] (const auto& a, const auto& b) { return a.getX() < b.getX(); }),
+                               parts[next]);
+        return across;
+    }
+
+    // The first row at or after `y` that any rectangle still holds; none: past the last.
+    int nextRow (int y) const
+    {
+        if (! across.empty())
+            return y;
+        return next < parts.size() ? std::max (y, parts[next].getY()) : std::numeric_limits<int>::max();
+    }
+
+private:
+    std::vector<juce::Rectangle<int>> parts;
+    std::vector<juce::Rectangle<int>> across;
+    size_t next = 0;
+};
+
 // The clip as the framework walks it for a picture: the clip met with the picture's area as an edge table.
 struct ClipWalk
 {
     const juce::EdgeTable* table = nullptr;               // a clip of any shape
     const juce::RectangleList<int>* rectangles = nullptr; // a list of whole-pixel rectangles, at full opacity
     juce::Rectangle<int> area;
+    std::vector<juce::Rectangle<int>> leftOut; // device pixels that may stay undrawn (with a list of rectangles)
 
     template <class Filler> void run (Filler& filler) const
     {
@@ -122,14 +164,35 @@ struct ClipWalk
         }
         // Each row of each rectangle is one fully covered run. Turned into an edge table, rectangles that touch
         // would join into one run, whose first pixel the framework blends alone; at full opacity that pixel comes
-        // out the same either way, so the rectangles are walked as they stand.
+        // out the same either way, so the rectangles are walked as they stand. They do not overlap, so the order
+        // of the runs changes nothing: they are walked row by row, left to right, as memory lies.
+        std::vector<juce::Rectangle<int>> parts;
         for (const auto& clipRect : *rectangles)
+            if (const auto r = clipRect.getIntersection (area); ! r.isEmpty())
+                parts.push_back (r);
+        RowSweep clip (std::move (parts));
+        RowSweep holes (leftOut);
+        for (int y = clip.nextRow (area.getY()); y < area.getBottom(); y = clip.nextRow (y + 1))
         {
-            const auto r = clipRect.getIntersection (area);
-            for (int y = r.getY(); y < r.getBottom(); ++y)
+            const auto& runs = clip.at (y);
+            const auto& gaps = holes.at (y);
+            if (runs.empty())
+                continue;
+            filler.setEdgeTableYPos (y);
+            auto gap = gaps.begin();
+            for (const auto& r : runs)
             {
-                filler.setEdgeTableYPos (y);
-                filler.handleEdgeTableLineFull (r.getX(), r.getWidth());
+                int x = r.getX();
+                for (; gap != gaps.end() && gap->getX() < r.getRight(); ++gap)
+                {
+                    if (gap->getX() > x)
+                        filler.handleEdgeTableLineFull (x, gap->getX() - x);
+                    x = std::max (x, gap->getRight());
+                    if (gap->getRight() > r.getRight())
+                        break; // the gap reaches into the next run
+                }
+                if (x < r.getRight())
+                    filler.handleEdgeTableLineFull (x, r.getRight() - x);
             }
         }
     }
@@ -163,7 +226,8 @@ bool isPacked (const juce::Image::BitmapData& data)
     return data.pixelStride == (data.pixelFormat == juce::Image::RGB ? 3 : 4);
 }
 
-bool drawRows (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& transform)
+bool drawRows (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& transform,
+               const juce::RectangleList<int>& mayLeaveOut)
 {
     const auto sourceFormat = image.getFormat();
     if (! image.isValid() || (sourceFormat != juce::Image::RGB && sourceFormat != juce::Image::ARGB))
@@ -193,7 +257,19 @@ bool drawRows (juce::Graphics& g, const juce::Image& image, const juce::AffineTr
     juce::RenderingHelpers::ClipRegions<State>::Base::Ptr clipped;
     const auto* rectangles = dynamic_cast<const RectangleRegion*> (state->clip.get());
     if (rectangles != nullptr && alpha == 0xff)
+    {
         walk.rectangles = &rectangles->clip;
+        // The device pixels wholly inside what the caller says will be covered.
+        for (const auto& r : mayLeaveOut)
+        {
+            const auto d = state->transform.transformed (r.toFloat());
+            const auto inside = juce::Rectangle<int>::leftTopRightBottom (
+                (int) std::ceil (d.getX()), (int) std::ceil (d.getY()), (int) std::floor (d.getRight()),
+                (int) std::floor (d.getBottom()));
+            if (const auto cut = inside.getIntersection (area); ! cut.isEmpty())
+                walk.leftOut.push_back (cut);
+        }
+    }
     else
     {
         // The clip met with the picture's area, as the framework makes it: the same edge table, walked the same
@@ -303,9 +379,10 @@ void blendRow (juce::PixelARGB* dest, const juce::PixelRGB* src, int width) noex
 }
 } // namespace detail
 
-void drawImage (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& transform)
+void drawImage (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& transform,
+                const juce::RectangleList<int>& mayLeaveOut)
 {
-    rowWise = drawRows (g, image, transform);
+    rowWise = drawRows (g, image, transform, mayLeaveOut);
     if (! rowWise)
         g.drawImageTransformed (image, transform);
 }

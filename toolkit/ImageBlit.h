@@ -13,8 +13,13 @@ namespace tessel2
     partly covered pixels at the clip's edges and any draw at partial opacity take the framework's own blends.
     A cached background or control picture drawn this way costs little more than a memory copy. Any other case
     (a scaled or rotated picture, a picture between pixels, another renderer) is drawn by the framework.
-    Message thread, as all painting. */
-void drawImage (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& transform);
+
+    `mayLeaveOut` (in the coordinates of `g`) is what the caller knows will be painted over with fully opaque
+    pixels later in the same paint: where the rows are walked through a clip of rectangles at full opacity, the
+    device pixels wholly inside it are left out, which saves their memory traffic and changes no final pixel.
+    Elsewhere it is drawn as usual. Message thread, as all painting. */
+void drawImage (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& transform,
+                const juce::RectangleList<int>& mayLeaveOut = {});
 
 /** Copies `area` of `from` into `to` with its top left at `at`, row by row; the two pictures have the same pixel
     format. What lies outside either picture is left out. */

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace tessel2
 {
@@ -104,39 +103,6 @@ juce::RectangleList<int> toLogicalPixels (const juce::RectangleList<int>& bands,
                                           up (r.getX()), up (r.getY()), down (r.getRight()), down (r.getBottom()));
         if (! mapped.isEmpty())
             result.add (mapped);
-    }
-    return result;
-}
-juce::RectangleList<int> rowsAround (juce::Rectangle<int> bounds, const juce::RectangleList<int>& holes)
-{
-    std::vector<int> edges { bounds.getY(), bounds.getBottom() };
-    for (const auto& h : holes)
-        for (const int y : { h.getY(), h.getBottom() })
-            if (y > bounds.getY() && y < bounds.getBottom())
-                edges.push_back (y);
-    std::sort (edges.begin(), edges.end());
-    edges.erase (std::unique (edges.begin(), edges.end()), edges.end());
-
-    juce::RectangleList<int> result;
-    std::vector<std::pair<int, int>> spans;
-    for (size_t i = 0; i + 1 < edges.size(); ++i)
-    {
-        const int top = edges[i], bottom = edges[i + 1];
-        spans.clear();
-        for (const auto& h : holes)
-            if (h.getY() <= top && h.getBottom() >= bottom && h.getRight() > bounds.getX() &&
-                h.getX() < bounds.getRight())
-                spans.emplace_back (std::max (h.getX(), bounds.getX()), std::min (h.getRight(), bounds.getRight()));
-        std::sort (spans.begin(), spans.end());
-        int x = bounds.getX();
-        for (const auto& [from, to] : spans)
-        {
-            if (from > x)
-                result.addWithoutMerging ({ x, top, from - x, bottom - top });
-            x = std::max (x, to);
-        }
-        if (x < bounds.getRight())
-            result.addWithoutMerging ({ x, top, bounds.getRight() - x, bottom - top });
     }
     return result;
 }

@@ -20,8 +20,4 @@ juce::RectangleList<int> opaqueBands (const juce::Image& image, int bandRows);
     shrinks to the logical pixels it wholly covers (what is surely covered). */
 juce::RectangleList<int> toLogicalPixels (const juce::RectangleList<int>& bands, float pixelScale, bool outward,
                                           int margin = 0);
-/** `bounds` without `holes`, as rectangles that each span whole rows between the holes' edges. The framework's own
-    subtraction of one rectangle at a time cuts a region into tall, narrow strips, which a clip then walks in many
-    short runs per row; made this way, each row is a few long runs. */
-juce::RectangleList<int> rowsAround (juce::Rectangle<int> bounds, const juce::RectangleList<int>& holes);
 } // namespace tessel2

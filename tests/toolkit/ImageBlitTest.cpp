@@ -112,6 +112,64 @@ TEST (ImageBlit, DrawsWhatTheFrameworkDrawsAndTakesRowsOnlyWhereThatIsExact)
             }
 }
 
+// What the caller will paint over may be left out: inside it the target keeps what it had, everywhere else the
+// pixels are the framework's. Through a clip that is not a list of rectangles, nothing is left out.
+TEST (ImageBlit, LeavesOutOnlyWholeDevicePixelsInsideWhatWillBeCovered)
+{
+    const juce::RectangleList<int> covered = []
+    {
+        juce::RectangleList<int> list;
+        list.addWithoutMerging ({ 10, 8, 20, 6 });
+        list.addWithoutMerging ({ 14, 14, 30, 9 });  // touching the first
+        list.addWithoutMerging ({ 25, 18, 10, 20 }); // overlapping the second
+        list.addWithoutMerging ({ -5, 40, 20, 5 });  // partly off the picture
+        return list;
+    }();
+    for (const int scale : { 1, 2 })
+        for (const bool roundClip : { false, true })
+        {
+            SCOPED_TRACE ("scale " + std::to_string (scale) + (roundClip ? ", round clip" : ", hole in the clip"));
+            const auto picture = noise (juce::Image::RGB, 80 * scale, 70 * scale, 3);
+            const auto background = noise (juce::Image::ARGB, 120 * scale, 100 * scale, 9);
+            auto draw = [&] (bool rows)
+            {
+                auto target = background.createCopy();
+                juce::Graphics g (target);
+                g.addTransform (juce::AffineTransform::scale ((float) scale));
+                if (roundClip)
+                {
+                    juce::Path p;
+                    p.addEllipse (3.5f, 2.5f, 70.0f, 60.0f);
+                    g.reduceClipRegion (p);
+                }
+                else
+                    g.excludeClipRegion ({ 40, 5, 7, 50 });
+                const auto placed = juce::AffineTransform::scale (1.0f / (float) scale).translated (2.0f, 3.0f);
+                if (rows)
+                    tessel2::drawImage (g, picture, placed, covered);
+                else
+                    g.drawImageTransformed (picture, placed);
+                return target;
+            };
+            const auto framework = draw (false);
+            const auto ours = draw (true);
+            int wrong = 0, keptUnder = 0;
+            for (int y = 0; y < framework.getHeight(); ++y)
+                for (int x = 0; x < framework.getWidth(); ++x)
+                {
+                    const bool under = ! roundClip && covered.containsPoint ({ x / scale, y / scale });
+                    const auto expected = under ? background.getPixelAt (x, y) : framework.getPixelAt (x, y);
+                    wrong += ours.getPixelAt (x, y) != expected ? 1 : 0;
+                    keptUnder += under && framework.getPixelAt (x, y) != background.getPixelAt (x, y) ? 1 : 0;
+                }
+            EXPECT_EQ (wrong, 0);
+            if (! roundClip)
+            {
+                EXPECT_GT (keptUnder, 500 * scale * scale); // the case left something out
+            }
+        }
+}
+
 // The row blends take shortcuts for runs of opaque and of clear pixels and work four pixels at a time; every
 // alpha, every start within a group of four and every length of a row's tail must still give the framework's
 // pixel. Source pixels need not be premultiplied: the blend is arithmetic, and stray values must match too.

@@ -1,10 +1,8 @@
 // Bands of a picture's pixels: every pixel outside the drawn bands is clear, every pixel inside the opaque bands is
-// opaque, and a region cut around holes covers exactly the rest, in whole-row runs.
+// opaque, and bands map to logical pixels outward or inward.
 #include "toolkit/PixelBands.h"
 
 #include <gtest/gtest.h>
-
-#include <random>
 
 namespace pixel_bands_tests
 {
@@ -62,32 +60,4 @@ TEST (PixelBands, LogicalPixelsGrowOutwardAndShrinkInward)
     EXPECT_TRUE (tessel2::toLogicalPixels (juce::RectangleList<int> ({ 1, 1, 1, 1 }), 2.0f, false).isEmpty());
 }
 
-TEST (PixelBands, RowsAroundHolesCoverExactlyTheRestInFewRunsPerRow)
-{
-    std::mt19937 random (5);
-    const juce::Rectangle<int> bounds (10, 20, 300, 200);
-    juce::RectangleList<int> holes;
-    for (int i = 0; i < 60; ++i) // overlapping, touching and partly outside
-        holes.addWithoutMerging (
-            { (int) (random() % 340), (int) (random() % 260), 1 + (int) (random() % 60), 1 + (int) (random() % 30) });
-    const auto rows = tessel2::rowsAround (bounds, holes);
-    int wrong = 0, maxRuns = 0;
-    for (int y = bounds.getY() - 2; y < bounds.getBottom() + 2; ++y)
-    {
-        int runs = 0;
-        for (const auto& r : rows)
-            runs += r.getY() <= y && y < r.getBottom() ? 1 : 0;
-        maxRuns = std::max (maxRuns, runs);
-        for (int x = bounds.getX() - 2; x < bounds.getRight() + 2; ++x)
-        {
-            int inRows = 0;
-            for (const auto& r : rows)
-                inRows += r.contains (x, y) ? 1 : 0;
-            const bool wanted = bounds.contains (x, y) && ! holes.containsPoint (juce::Point<int> (x, y));
-            wrong += inRows != (wanted ? 1 : 0) ? 1 : 0; // inside once, or not at all
-        }
-    }
-    EXPECT_EQ (wrong, 0);
-    EXPECT_LE (maxRuns, 61); // at most one run more than the holes crossing a row
-}
 } // namespace pixel_bands_tests

@@ -310,8 +310,8 @@ void HeatMeter::paint (juce::Graphics& g)
         if (! g.getClipBounds().isEmpty())
         {
             g.setOpacity (1.0f);
-            g.drawImageTransformed (
-                lit, juce::AffineTransform::scale (1.0f / p).translated ((float) area.getX(), (float) area.getY()));
+            tessel2::drawImage (
+                g, lit, juce::AffineTransform::scale (1.0f / p).translated ((float) area.getX(), (float) area.getY()));
         }
     }
     else

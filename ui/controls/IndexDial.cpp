@@ -1,6 +1,7 @@
 // The choice dial: word hits, the face drag, wheel and keys, and the cached face with its lights.
 #include "ui/controls/IndexDial.h"
 
+#include "toolkit/ImageBlit.h"
 #include "ui/art/ArtDrawing.h"
 #include "ui/controls/DesignGeometry.h"
 #include "ui/editor/Theme.h"
@@ -273,8 +274,8 @@ void IndexDial::paintFace (juce::Graphics& g)
         faceImage = renderFace (key, frame, frameRect, glow);
     }
     g.setOpacity (1.0f);
-    g.drawImageTransformed (
-        faceImage,
+    tessel2::drawImage (
+        g, faceImage,
         juce::AffineTransform::scale (1.0f / key.pixelScale).translated ((float) region.getX(), (float) region.getY()));
 }
 

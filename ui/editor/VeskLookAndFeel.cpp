@@ -2,6 +2,7 @@
 #include "ui/editor/VeskLookAndFeel.h"
 
 #include "toolkit/BrandFont.h"
+#include "toolkit/ImageBlit.h"
 #include "toolkit/Palettes.h"
 #include "ui/editor/KnobBodySprite.h"
 #include "ui/editor/Theme.h"
@@ -298,8 +299,8 @@ void VeskLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
     {
         const auto n = (float) sprite.getWidth();
         g.setOpacity (1.0f);
-        g.drawImageTransformed (
-            sprite,
+        tessel2::drawImage (
+            g, sprite,
             juce::AffineTransform::translation (-n / 2.0f, -n / 2.0f).scaled (1.0f / pixelScale).translated (m.x, m.y));
     }
 

@@ -1,6 +1,7 @@
 // Painting the chassis under a child, and the object patches that stand on it.
 #include "ui/frame/Chassis.h"
 
+#include "toolkit/ImageBlit.h"
 #include "ui/editor/Theme.h"
 
 #include <cmath>
@@ -76,7 +77,7 @@ void ObjectPatch::drawInto (juce::Graphics& g) const
     if (image.isNull() || g.getClipBounds().isEmpty())
         return;
     g.setOpacity (1.0f);
-    g.drawImageTransformed (
-        image, juce::AffineTransform::scale (1.0f / scale).translated ((float) area.getX(), (float) area.getY()));
+    tessel2::drawImage (
+        g, image, juce::AffineTransform::scale (1.0f / scale).translated ((float) area.getX(), (float) area.getY()));
 }
 } // namespace vesk::ui::frame::chassis

@@ -1,6 +1,7 @@
 // Update notice: state, geometry, clicks and painting.
 #include "ui/frame/UpdateNotice.h"
 
+#include "toolkit/ImageBlit.h"
 #include "ui/art/ArtDrawing.h"
 #include "ui/editor/Theme.h"
 #include "ui/editor/Type.h"
@@ -100,8 +101,8 @@ void UpdateNotice::paintDot (juce::Graphics& g)
                                     (float) glowStep / 40.0f);
         }
         g.setOpacity (1.0f);
-        g.drawImageTransformed (dotPatch,
-                                juce::AffineTransform::scale (1.0f / ps).translated (dotFrame.getX(), dotFrame.getY()));
+        tessel2::drawImage (g, dotPatch,
+                            juce::AffineTransform::scale (1.0f / ps).translated (dotFrame.getX(), dotFrame.getY()));
         return;
     }
     const auto dot = dotRect.toFloat();

@@ -3,7 +3,6 @@
 
 #include "toolkit/ImageBlit.h"
 #include "toolkit/OpaqueCover.h"
-#include "toolkit/PixelBands.h"
 #include "ui/art/ArtDrawing.h"
 #include "ui/editor/Theme.h"
 #include "ui/frame/TuningTag.h"
@@ -76,23 +75,21 @@ void VeskFrame::paint (juce::Graphics& g)
 {
     // The chassis is most of a repaint's memory traffic; where the lens's glass and the knobs' pictures will cover
     // it whatever lies beneath, it is not painted first.
-    if (opaqueCovers)
-    {
-        const auto covered = tessel2::coveredByDescendants (*this, chassis::physicalScale (g), g.getClipBounds());
-        if (! covered.isEmpty())
-            g.reduceClipRegion (tessel2::rowsAround (getLocalBounds(), covered));
-    }
-    paintChassisInto (g);
+    const float ps = chassis::physicalScale (g);
+    paintChassis (g, opaqueCovers ? tessel2::coveredByDescendants (*this, ps, g.getClipBounds())
+                                  : juce::RectangleList<int>());
 }
 
-void VeskFrame::paintChassisInto (juce::Graphics& g)
+void VeskFrame::paintChassisInto (juce::Graphics& g) { paintChassis (g, {}); }
+
+void VeskFrame::paintChassis (juce::Graphics& g, const juce::RectangleList<int>& covered)
 {
     const float ps = chassis::physicalScale (g);
     const auto& image = ensureChassis (ps);
     if (image.isNull())
         return;
     g.setOpacity (1.0f);
-    tessel2::drawImage (g, image, juce::AffineTransform::scale (1.0f / ps));
+    tessel2::drawImage (g, image, juce::AffineTransform::scale (1.0f / ps), covered);
     paintDivider (g);
 }
 

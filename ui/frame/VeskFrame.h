@@ -64,6 +64,8 @@ private:
     float chassisPixelScale = 0.0f;
     bool placeholderDivider = false; // the art has no chassis picture: the divider is drawn over the placeholder
 
+    // The chassis, leaving out what is covered (in the frame's coordinates) where it can.
+    void paintChassis (juce::Graphics& g, const juce::RectangleList<int>& covered);
     void paintDivider (juce::Graphics& g) const;
     void paintPlaceholderChassis (juce::Graphics& g, float width, float height) const;
 };

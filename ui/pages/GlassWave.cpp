@@ -4,6 +4,7 @@
 #include "engine/osc/AnalogOsc.h"
 #include "processor/VeskAudioProcessor.h"
 #include "sources/WavetableFactory.h"
+#include "toolkit/ImageBlit.h"
 #include "ui/editor/Theme.h"
 #include "ui/editor/Type.h"
 #include "ui/frame/Chassis.h"
@@ -193,8 +194,8 @@ void GlassWave::paint (juce::Graphics& g)
     const juce::Graphics::ScopedSaveState saved (g);
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
     g.reduceClipRegion (band);
-    g.drawImageTransformed (
-        picture.getClippedImage (source),
+    tessel2::drawImage (
+        g, picture.getClippedImage (source),
         juce::AffineTransform::translation ((float) source.getX(), (float) source.getY()).scaled (1.0f / ps));
 }
 

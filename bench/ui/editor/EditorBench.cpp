@@ -1,5 +1,6 @@
 // Benchmarks of the editor window: construction to the first painted picture, a full repaint at display scale 1
-// and 2, one animated frame with 16 voices sounding, and the work of one idle second with no notes.
+// (Play and Filter pages) and 2 (every page), one animated frame with 16 voices sounding, and the work of one idle
+// second with no notes.
 #include "processor/VeskAudioProcessor.h"
 #include "ui/art/ArtFolder.h"
 #include "ui/art/Store.h"
@@ -156,7 +157,8 @@ void idleSecond (benchmark::State& state)
 
 BENCHMARK (constructionToFirstPaint)->Unit (benchmark::kMillisecond);
 BENCHMARK (fullRepaint)
-    ->ArgsProduct ({ { 1, 2 }, { 0, 3 }, { 1 } })
+    ->ArgsProduct ({ { 1 }, { 0, 3 }, { 1 } })
+    ->ArgsProduct ({ { 2 }, { 0, 1, 2, 3, 4, 5, 6, 7 }, { 1 } })
     ->Args ({ 2, 3, 0 })
     ->ArgNames ({ "scale", "page", "art" })
     ->Unit (benchmark::kMillisecond);
