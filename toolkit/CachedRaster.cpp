@@ -2,6 +2,8 @@
 // steps as the framework's own clip and stroke, with their results kept and reused while their inputs stay put.
 #include "toolkit/CachedRaster.h"
 
+#include "toolkit/ImageBlit.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -12,30 +14,19 @@ namespace
 using State = juce::RenderingHelpers::SoftwareRendererSavedState;
 using Regions = juce::RenderingHelpers::ClipRegions<State>;
 
-// The software renderer keeps its current state (target, clip, transform, fill) on a protected stack; a kept clip
-// or coverage can only be put back there.
-struct RendererAccess : juce::LowLevelGraphicsSoftwareRenderer
-{
-    static State* stateOf (juce::Graphics& g)
-    {
-        auto* software = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
-        if (software == nullptr)
-            return nullptr;
-        const auto stack = &RendererAccess::stack;
-        return ((*software).*stack).operator->();
-    }
-};
+// A kept clip or coverage can only be put back in the software renderer's own state.
+State* stateOf (juce::Graphics& g) { return detail::softwareRendererState (g); }
 
 // The state a change would go to. Graphics::saveState only marks a save as pending and makes it at the next
 // change, so a state changed behind its back must be made current first; setting the resampling quality to what
 // it is already does that and changes nothing else.
 State* currentState (juce::Graphics& g)
 {
-    auto* state = RendererAccess::stateOf (g);
+    auto* state = stateOf (g);
     if (state == nullptr)
         return nullptr;
     g.setImageResamplingQuality (state->interpolationQuality);
-    return RendererAccess::stateOf (g);
+    return stateOf (g);
 }
 
 bool sameRectangles (const juce::RectangleList<int>& a, const juce::RectangleList<int>& b)
@@ -87,7 +78,7 @@ void CachedPathClip::reduce (juce::Graphics& g, const juce::Path& path)
     fresh->transform = transform;
     fresh->path = path;
     g.reduceClipRegion (path);
-    fresh->region = RendererAccess::stateOf (g)->clip;
+    fresh->region = stateOf (g)->clip;
     kept = std::move (fresh);
 }
 

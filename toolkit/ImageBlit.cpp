@@ -403,6 +403,11 @@ void copyPixels (const juce::Image& from, juce::Rectangle<int> area, juce::Image
                      (size_t) area.getWidth() * (size_t) source.pixelStride);
 }
 
+juce::RenderingHelpers::SoftwareRendererSavedState* detail::softwareRendererState (juce::Graphics& g)
+{
+    return RendererAccess::stateOf (g);
+}
+
 const juce::RenderingHelpers::TranslationOrTransform* softwareRendererTransform (juce::Graphics& g)
 {
     const auto* state = RendererAccess::stateOf (g);

@@ -35,6 +35,10 @@ bool lastImageDrawWasRowWise() noexcept;
 
 namespace detail
 {
+/** The software renderer's current state for `g` (its target, clip, transform and fill, kept on a protected stack);
+    null for any other renderer. What a draw does pixel for pixel can only be learnt, or done the same way, there. */
+juce::RenderingHelpers::SoftwareRendererSavedState* softwareRendererState (juce::Graphics& g);
+
 /** One row of premultiplied ARGB pixels blended over ARGB pixels at full opacity: the framework's per-pixel
     blend, `dest = src + dest * (256 - srcAlpha) / 256` per channel, saturated. Exposed for tests. */
 void blendRow (juce::PixelARGB* dest, const juce::PixelARGB* src, int width) noexcept;

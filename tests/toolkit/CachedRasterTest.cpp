@@ -2,20 +2,15 @@
 // are reused only while the path, the stroke, the transform and the clip they stand for are the same.
 #include "toolkit/CachedRaster.h"
 
+#include "toolkit/ToolkitTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
 namespace cached_raster_tests
 {
-int differingPixels (const juce::Image& a, const juce::Image& b)
-{
-    int n = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            n += a.getPixelAt (x, y).getARGB() != b.getPixelAt (x, y).getARGB() ? 1 : 0;
-    return n;
-}
+using vesk::test::differingPixels;
 
 // A picture 120 logical pixels square at `scale`, over a pattern, so that every blend has something under it.
 juce::Image drawn (float scale, const std::function<void (juce::Graphics&)>& prepare,

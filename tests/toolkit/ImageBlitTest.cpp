@@ -1,6 +1,8 @@
 // A picture drawn row by row lands exactly where, and exactly as, the framework's own drawing puts it.
 #include "toolkit/ImageBlit.h"
 
+#include "toolkit/ToolkitTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -24,14 +26,7 @@ juce::Image noise (juce::Image::PixelFormat format, int w, int h, unsigned seed)
     return image;
 }
 
-int differingPixels (const juce::Image& a, const juce::Image& b)
-{
-    int n = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            n += a.getPixelAt (x, y).getARGB() != b.getPixelAt (x, y).getARGB() ? 1 : 0;
-    return n;
-}
+using vesk::test::differingPixels;
 
 struct Case
 {

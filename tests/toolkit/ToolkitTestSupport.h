@@ -112,6 +112,16 @@ inline int inkedPixels (const juce::Image& image, juce::Rectangle<int> area, int
     return count;
 }
 
+/** How many pixels of two pictures of one size differ. */
+inline int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    return n;
+}
+
 /** Writes an image as a PNG when TESSEL2_TEST_PNG_DIR names a folder: for looking at what a test paints. The
     image is laid over a flat grey, `zoom` times enlarged without smoothing. */
 inline void savePngIfAsked (const juce::Image& image, const juce::String& name, int zoom = 1)

@@ -5,6 +5,7 @@
 
 #include "processor/VeskAudioProcessor.h"
 #include "toolkit/GestureTestSupport.h"
+#include "toolkit/ToolkitTestSupport.h"
 
 #include <cmath>
 #include <functional>
@@ -81,12 +82,4 @@ inline juce::Image drawn (float scale, int size, const std::function<void (juce:
     return image;
 }
 
-inline int differingPixels (const juce::Image& a, const juce::Image& b)
-{
-    int n = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-    return n;
-}
 } // namespace vesk::test
