@@ -144,12 +144,7 @@ public:
 
         ed.setPage (0);
         shoot ("Play");
-        ed.setPage (1);
-        for (int v = 0; v < 2; ++v)
-        {
-            ed.voicePage.setView (v);
-            shoot ("Voice view " + juce::String (v));
-        }
+        shootEach (1, 2, "Voice view ", [&] (int v) { ed.voicePage.setView (v); });
         ed.setPage (2);
         for (int osc = 0; osc < 3; ++osc)
         {
@@ -175,30 +170,10 @@ public:
                 shoot ("Filter " + juce::String (f + 1) + " model " + juce::String (model));
             }
         }
-        ed.setPage (4);
-        for (int v = 0; v < 3; ++v)
-        {
-            ed.drivePage.setView (v);
-            shoot ("Drive view " + juce::String (v));
-        }
-        ed.setPage (5);
-        for (int panel = 0; panel < 9; ++panel)
-        {
-            ed.effectsPage.show (panel);
-            shoot ("Effects panel " + juce::String (panel));
-        }
-        ed.setPage (6);
-        for (int v = 0; v < 3; ++v)
-        {
-            ed.outputPage.setView (v);
-            shoot ("Output view " + juce::String (v));
-        }
-        ed.setPage (7);
-        for (int v = 0; v < 3; ++v)
-        {
-            ed.motionPage.setView (v);
-            shoot ("Motion view " + juce::String (v));
-        }
+        shootEach (4, 3, "Drive view ", [&] (int v) { ed.drivePage.setView (v); });
+        shootEach (5, 9, "Effects panel ", [&] (int panel) { ed.effectsPage.show (panel); });
+        shootEach (6, 3, "Output view ", [&] (int v) { ed.outputPage.setView (v); });
+        shootEach (7, 3, "Motion view ", [&] (int v) { ed.motionPage.setView (v); });
 
         ed.openBrowser();
         ASSERT_TRUE (ed.libraryShowing());
@@ -238,6 +213,17 @@ public:
 private:
     // The sound-matching panel dims the whole window under its card.
     static Areas overlay (const vesk::ui::AnnealPanel& panel) { return { panel.cardBounds(), { 0, 0, 1280, 860 } }; }
+
+    // Each of a page's views (or panels) in turn, named by their number.
+    template <typename Show> void shootEach (int page, int count, const juce::String& name, Show&& show)
+    {
+        rig.ed().setPage (page);
+        for (int i = 0; i < count; ++i)
+        {
+            show (i);
+            shoot (name + juce::String (i));
+        }
+    }
 
     // A few blocks of sound and frames of the clock, so that voices, meters and lights have moved.
     void settle()
