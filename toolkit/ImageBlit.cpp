@@ -40,27 +40,21 @@ struct RendererAccess : juce::LowLevelGraphicsSoftwareRenderer
     }
 };
 
-// Whole rows at full opacity. The other two pairs of formats have no faster form than the framework's.
-void wholeRow (juce::PixelARGB* dest, const juce::PixelARGB* src, int width) noexcept
-{
-    detail::blendRow (dest, src, width);
-}
-void wholeRow (juce::PixelARGB* dest, const juce::PixelRGB* src, int width) noexcept
-{
-    detail::blendRow (dest, src, width);
-}
-void wholeRow (juce::PixelRGB* dest, const juce::PixelRGB* src, int width) noexcept
+// Whole rows at full opacity: the two onto ARGB targets are vectorised (detail::blendRow); the two onto RGB targets
+// have no faster form than the framework's.
+using detail::blendRow;
+void blendRow (juce::PixelRGB* dest, const juce::PixelRGB* src, int width) noexcept
 {
     std::memcpy (dest, src, (size_t) width * sizeof (juce::PixelRGB));
 }
-void wholeRow (juce::PixelRGB* dest, const juce::PixelARGB* src, int width) noexcept
+void blendRow (juce::PixelRGB* dest, const juce::PixelARGB* src, int width) noexcept
 {
     for (int x = 0; x < width; ++x)
         dest[x].blend (src[x]);
 }
 
 // The framework's untiled image fill, step for step (the same levels, thresholds and blends), except that a run
-// of pixels at full level goes through `wholeRow`, which gives the same pixels as the framework's loop.
+// of pixels at full level goes through `blendRow`, which gives the same pixels as the framework's loop.
 template <class Dest, class Src> struct RowFill
 {
     RowFill (const juce::Image::BitmapData& target, const juce::Image::BitmapData& picture, int alpha,
@@ -97,7 +91,7 @@ template <class Dest, class Src> struct RowFill
             for (int i = 0; i < width; ++i)
                 line[x + i].blend (sourceLine[x + i - xOffset], (juce::uint32) alphaLevel);
         else
-            wholeRow (line + x, sourceLine + (x - xOffset), width);
+            blendRow (line + x, sourceLine + (x - xOffset), width);
     }
 
     void handleEdgeTableLineFull (int x, int width) const noexcept { handleEdgeTableLine (x, width, 0xff); }

@@ -419,11 +419,19 @@ template <typename Draw> juce::Image probeOf (const juce::Component& c, float pi
 constexpr int bandRows = 8;
 } // namespace
 
+bool LensView::ArtKey::operator== (const ArtKey& other) const
+{
+    return size == other.size && frame::chassis::nearlyEqual (pixelScale, other.pixelScale) && store == other.store;
+}
+
+LensView::ArtKey LensView::artKey (float pixelScale) const
+{
+    return { getLocalBounds(), pixelScale, art::Store::getInstance() };
+}
+
 void LensView::findReflection (float pixelScale)
 {
-    reflectionSize = getLocalBounds();
-    reflectionPixelScale = pixelScale;
-    reflectionStore = art::Store::getInstance();
+    reflectionKey = artKey (pixelScale);
     const auto probe = probeOf (*this, pixelScale,
                                 [this] (juce::Graphics& pg)
                                 { return art::drawInRect (pg, "lens_reflect", getLocalBounds().toFloat()); });
@@ -438,11 +446,9 @@ juce::RectangleList<int> LensView::opaqueCover (float pixelScale)
 {
     if (! (pixelScale >= 1.0f && pixelScale == std::round (pixelScale)))
         return {};
-    if (coverSize != getLocalBounds() || pixelScale != coverPixelScale || coverStore != art::Store::getInstance())
+    if (const auto key = artKey (pixelScale); ! (key == coverKey))
     {
-        coverSize = getLocalBounds();
-        coverPixelScale = pixelScale;
-        coverStore = art::Store::getInstance();
+        coverKey = key;
         cover.clear();
         if (! getLocalBounds().isEmpty())
         {
@@ -461,8 +467,7 @@ juce::RectangleList<int> LensView::opaqueCover (float pixelScale)
 void LensView::paintOverChildren (juce::Graphics& g)
 {
     const auto pixelScale = frame::chassis::physicalScale (g);
-    if (reflectionSize != getLocalBounds() || ! frame::chassis::nearlyEqual (pixelScale, reflectionPixelScale) ||
-        reflectionStore != art::Store::getInstance())
+    if (! (artKey (pixelScale) == reflectionKey))
         findReflection (pixelScale);
     if (reflectionShown.isEmpty())
         return;

@@ -86,18 +86,23 @@ private:
 
     void drawGlass (juce::Graphics& g);
 
+    // What an area found in the art's pixels depends on: the lens's size, the display scale and the art set.
+    struct ArtKey
+    {
+        juce::Rectangle<int> size;
+        float pixelScale = 0.0f;
+        const void* store = nullptr;
+        bool operator== (const ArtKey& other) const;
+    };
+    ArtKey artKey (float pixelScale) const;
+
     // The reflection is clear over most of the glass; drawing it is clipped to the bands of rows where it has any
-    // pixel that is not clear, found once per size and display scale (in the lens's coordinates; empty without
-    // the art).
-    juce::Rectangle<int> reflectionSize;
-    float reflectionPixelScale = 0.0f;
-    const void* reflectionStore = nullptr;
+    // pixel that is not clear (in the lens's coordinates; empty without the art).
+    ArtKey reflectionKey;
     juce::RectangleList<int> reflectionShown;
     void findReflection (float pixelScale);
 
-    juce::Rectangle<int> coverSize;
-    float coverPixelScale = 0.0f;
-    const void* coverStore = nullptr;
+    ArtKey coverKey;
     juce::RectangleList<int> cover;
 
     bool copyRing();

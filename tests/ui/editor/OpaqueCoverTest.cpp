@@ -27,7 +27,7 @@ juce::Image paintWindow (VeskAudioProcessorEditor& editor, int scale, bool cover
     return picture;
 }
 
-int differingPixels (const juce::Image& a, const juce::Image& b)
+int differingRows (const juce::Image& a, const juce::Image& b)
 {
     const juce::Image::BitmapData pa (a, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData pb (b, juce::Image::BitmapData::readOnly);
@@ -71,11 +71,9 @@ void tourComparing (bool withArt, std::initializer_list<int> scales)
                          for (const int scale : scales)
                          {
                              SCOPED_TRACE (where + ", scale " + juce::String (scale));
-                             // Twice with covers: the first paint finds them, the second uses what it found.
                              const auto full = paintWindow (editor, scale, false);
-                             paintWindow (editor, scale, true);
                              const auto withCovers = paintWindow (editor, scale, true);
-                             EXPECT_EQ (differingPixels (full, withCovers), 0) << "rows differ";
+                             EXPECT_EQ (differingRows (full, withCovers), 0);
                              ++compared;
                              const auto coverArea = area (tessel2::coveredByDescendants (
                                  editor.frame, (float) scale, editor.frame.getLocalBounds()));
