@@ -62,6 +62,8 @@ GlassFilter::GlassFilter (VeskAudioProcessor& owner)
     // The comb lines are sized here, once: a measurement only resets the slots.
     for (auto& slot : slots)
         slot.prepare();
+    for (size_t k = 0; k < twiddles.size(); ++k)
+        twiddles[k] = std::polar (1.0, -juce::MathConstants<double>::twoPi * (double) k / fftSize);
 }
 
 GlassFilter::~GlassFilter()
@@ -133,20 +135,31 @@ void GlassFilter::measure (int n)
         slot.processBlock (left.data() + start, right.data() + start, chunk, settings);
     }
 
-    for (int i = 0; i < fftSize; ++i)
-        spectrum[(size_t) i] = left[(size_t) i] / impulse;
-    std::fill (spectrum.begin() + fftSize, spectrum.end(), 0.0f);
-    fft.performFrequencyOnlyForwardTransform (spectrum.data(), true);
-
+    constexpr int half = fftSize / 2;
+    for (size_t i = 0; i < (size_t) half; ++i)
+        packed[i] = { left[2 * i] / impulse, left[2 * i + 1] / impulse };
+    fft.perform (packed.data(), halfSpectrum.data(), false);
     auto& curve = curves[(size_t) (n - 1)];
     for (int j = 0; j < points; ++j)
     {
         const auto e = Geo::frequency (j) / binHz;
         const auto f = juce::jlimit (0, fftSize / 2 - 2, (int) e);
-        const auto a = spectrum[(size_t) f];
-        const auto v = a + (spectrum[(size_t) f + 1] - a) * (float) (e - f);
+        const auto a = binMagnitude (f);
+        const auto v = a + (binMagnitude (f + 1) - a) * (float) (e - f);
         curve[(size_t) j] = v > 0.0f ? std::max (20.0f * std::log10 (v), -96.0f) : -96.0f;
     }
+}
+
+float GlassFilter::binMagnitude (int k) const
+{
+    // Bin k of the whole transform from bins k and half − k of the packed one: their conjugate-symmetric part is the
+    // even samples' spectrum, the rest the odd samples', which the twiddle delays by a sample.
+    constexpr int half = fftSize / 2;
+    const auto a = halfSpectrum[(size_t) (k % half)];
+    const auto b = std::conj (halfSpectrum[(size_t) ((half - k) % half)]);
+    const auto even = 0.5f * (a + b);
+    const auto odd = std::complex<float> (0.0f, -0.5f) * (a - b);
+    return std::abs (even + twiddles[(size_t) k] * odd);
 }
 
 GlassFilter::Geo GlassFilter::geometry() const

@@ -12,6 +12,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <complex>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -59,6 +60,8 @@ public:
     float param (const char* key, int n) const;
     // Measures filter n (1 or 2) into curves[n - 1].
     void measure (int n);
+    // The magnitude of bin k (0 to fftSize / 2) of the spectrum of the impulse response measured last.
+    float binMagnitude (int k) const;
     Inputs inputsOf (int n) const;
     Geo geometry() const;
     juce::Path pathOf (const Curve& curve, const Geo& geo) const;
@@ -85,9 +88,12 @@ public:
     // a repaint reads them many times.
     std::array<std::array<std::atomic<float>*, keyCount>, 2> values {};
     std::array<FilterSlot, 2> slots;
-    juce::dsp::FFT fft { fftOrder };
+    // The impulse response is real, so its spectrum comes from a transform of half the length: the even and odd
+    // samples packed as one complex sequence, taken apart again bin by bin with the twiddles below.
+    juce::dsp::FFT fft { fftOrder - 1 };
     std::array<float, fftSize> left {}, right {};
-    std::array<float, 2 * fftSize> spectrum {};
+    std::array<std::complex<float>, fftSize / 2> packed {}, halfSpectrum {};
+    std::array<std::complex<float>, fftSize / 2 + 1> twiddles {};
     std::array<Curve, 2> curves {};
     // What each curve was last measured from; nothing before its first measurement.
     std::array<std::optional<Inputs>, 2> measuredFrom;

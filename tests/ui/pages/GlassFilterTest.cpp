@@ -3,6 +3,7 @@
 #include "ui/pages/GlassFilter.h"
 #include "GraphTestSupport.h"
 #include "PagesTestSupport.h"
+#include "support/AllocationGuard.h"
 #include "ui/controls/TestHost.h"
 
 #include <cmath>
@@ -161,7 +162,7 @@ TEST_F (GlassFilterTest, CurvesAreTheEngineFiltersMeasuredResponse)
                 float ends[2] {};
                 for (int k = 0; k < 2; ++k)
                 {
-                    ends[k] = 20.0f * std::log10 (view.spectrum[(size_t) (bin + k)]);
+                    ends[k] = 20.0f * std::log10 (view.binMagnitude (bin + k));
                     EXPECT_NEAR (ends[k], impulseGainDb (settingsOf (c), (bin + k) * GlassFilter::binHz), 1.0f);
                 }
                 EXPECT_GE (curve[(size_t) j], std::min (ends[0], ends[1]) - 0.1f);
@@ -170,6 +171,58 @@ TEST_F (GlassFilterTest, CurvesAreTheEngineFiltersMeasuredResponse)
             ++compared;
         }
         EXPECT_GT (compared, 25);
+    }
+}
+
+// The spectrum comes from a half-length transform of the impulse response taken apart again; the full-length
+// transform of the same response, the plain way to take it, must give the same bins to float rounding and the same
+// curve within 1e-4 dB wherever it is within 50 dB of its peak, and measuring again must allocate nothing.
+TEST_F (GlassFilterTest, SpectrumIsTheFullLengthTransformsOfTheResponse)
+{
+    const Case cases[] = {
+        { "svf low pass 24", 0, 1000.0f, 0.15f, 0.0f, 0.0f, true },
+        { "svf band pass, resonant", 0, 3000.0f, 0.7f, 0.0f, 0.5f, false },
+        { "comb", 2, 440.0f, 0.4f, 0.0f, 0.0f, true },
+        { "glass", 4, 1000.0f, 0.15f, 0.0f, 0.0f, true, 0.2f, 0.5f, 0.3f, 0.8f },
+        { "glass, bright and large", 4, 1000.0f, 0.15f, 0.0f, 0.0f, true, 0.9f, 0.9f, 0.7f, 0.1f },
+    };
+    VeskAudioProcessor p;
+    GlassFilter view (p);
+    juce::dsp::FFT full (GlassFilter::fftOrder);
+    std::vector<float> spectrum (2 * GlassFilter::fftSize);
+    const auto db = [] (float v) { return v > 0.0f ? std::max (20.0f * std::log10 (v), -96.0f) : -96.0f; };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        apply (p, 1, c);
+        view.measure (1);
+        {
+            AllocationGuard guard;
+            view.measure (1);
+            EXPECT_TRUE (guard.clean()) << guard.allocations() << " allocations";
+        }
+        std::fill (spectrum.begin(), spectrum.end(), 0.0f);
+        for (int i = 0; i < GlassFilter::fftSize; ++i)
+            spectrum[(size_t) i] = view.left[(size_t) i] / GlassFilter::impulse;
+        full.performFrequencyOnlyForwardTransform (spectrum.data(), true);
+
+        const auto peak = *std::max_element (spectrum.begin(), spectrum.begin() + GlassFilter::fftSize / 2 + 1);
+        float worstBin = 0.0f;
+        for (int k = 0; k <= GlassFilter::fftSize / 2; ++k)
+            worstBin = std::max (worstBin, std::abs (view.binMagnitude (k) - spectrum[(size_t) k]));
+        EXPECT_LT (worstBin, 2.0e-6f * peak);
+
+        // In decibels rounding shows where the level is far under the peak; the bins above cover all of it.
+        float worstDb = 0.0f;
+        for (int j = 0; j < GlassFilter::points; ++j)
+        {
+            const auto e = GlassFilter::Geo::frequency (j) / GlassFilter::binHz;
+            const auto f = (size_t) e;
+            const auto v = spectrum[f] + (spectrum[f + 1] - spectrum[f]) * (float) (e - (double) f);
+            if (db (v) > db (peak) - 50.0f)
+                worstDb = std::max (worstDb, std::abs (view.curves[0][(size_t) j] - db (v)));
+        }
+        EXPECT_LT (worstDb, 1.0e-4f);
     }
 }
 
