@@ -5,7 +5,13 @@
 #include "toolkit/ImageBlit.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define TESSEL2_LEVELS_SSE2 1
+#endif
 
 namespace tessel2
 {
@@ -89,8 +95,41 @@ struct CachedPathStroke::Kept
     juce::AffineTransform transform;
     float scale;
     Regions::Base::Ptr clip;
-    // The clipped coverage, one region per band of rows that the outline crosses.
+    // The clipped coverage, one region per band of rows that the outline crosses; on an ARGB target it is in the
+    // stroke's runs instead, and this stays empty.
     std::vector<Regions::Base::Ptr> coverage;
+    bool inRuns;
+};
+
+// Takes down what the framework's solid fill of an edge table would blend where: each pixel's factor less one, in
+// runs of adjacent pixels. The edge table hands each row's pixels over left to right, each at most once.
+struct CachedPathStroke::Capture
+{
+    std::vector<Run>& runs;
+    std::vector<juce::uint8>& levels;
+    size_t used = 0;
+    int y = 0;
+
+    void setEdgeTableYPos (int row) noexcept { y = row; }
+    void put (int x, int width, juce::uint8 level)
+    {
+        if (used + (size_t) width > levels.size())
+            levels.resize (std::max (2 * levels.size(), used + (size_t) width + 4096));
+        if (runs.empty() || runs.back().y != y || runs.back().x + runs.back().width != x)
+            runs.push_back ({ y, x, 0, used });
+        runs.back().width += width;
+        if (width == 1)
+            levels[used] = level;
+        else
+            std::memset (levels.data() + used, level, (size_t) width);
+        used += (size_t) width;
+    }
+    // A partly covered pixel is blended with its level as the factor, a run through PixelARGB::multiplyAlpha, which
+    // scales by the level plus one; a full pixel or run is blended whole, as the factor 256 does.
+    void handleEdgeTablePixel (int x, int alphaLevel) { put (x, 1, (juce::uint8) (alphaLevel - 1)); }
+    void handleEdgeTablePixelFull (int x) { put (x, 1, 255); }
+    void handleEdgeTableLine (int x, int width, int alphaLevel) { put (x, width, (juce::uint8) alphaLevel); }
+    void handleEdgeTableLineFull (int x, int width) { put (x, width, 255); }
 };
 
 CachedPathStroke::CachedPathStroke() = default;
@@ -110,9 +149,13 @@ void CachedPathStroke::stroke (juce::Graphics& g, const juce::Path& path, const 
     const auto transform = state->transform.getTransformWith ({});
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto colour = state->fillType.colour.getPixelARGB();
+    // Runs stand for the framework's blends onto 4-byte ARGB pixels only; other targets keep the clipped regions.
+    const auto inRuns = state->image.getFormat() == juce::Image::ARGB;
     if (kept != nullptr && kept->clip.get() == state->clip.get() && kept->transform == transform &&
-        kept->scale == scale && kept->type == type && kept->path == path)
+        kept->scale == scale && kept->type == type && kept->inRuns == inRuns && kept->path == path)
     {
+        if (inRuns)
+            fillRuns (state->image, colour);
         for (const auto& band : kept->coverage)
             band->fillAllWithColour (*state, colour, false);
         reused = true;
@@ -122,7 +165,9 @@ void CachedPathStroke::stroke (juce::Graphics& g, const juce::Path& path, const 
     // What Graphics::strokePath, the renderer's fillPath and its fillShape do for a solid colour, keeping the
     // clipped coverage instead of dropping it. The clip is kept too, so that no other region can take its
     // address while the coverage is kept.
-    auto fresh = std::unique_ptr<Kept> (new Kept { path, type, transform, scale, state->clip, {} });
+    auto fresh = std::unique_ptr<Kept> (new Kept { path, type, transform, scale, state->clip, {}, inRuns });
+    runs.clear();
+    size_t used = 0; // of `levels`, which keeps its size from paint to paint
     juce::Path outline;
     type.createStrokedPath (outline, path, {}, scale);
     const auto clipRect = state->clip->getClipBounds();
@@ -139,12 +184,34 @@ void CachedPathStroke::stroke (juce::Graphics& g, const juce::Path& path, const 
             if (auto region = state->clip->applyClipTo (
                     *new Regions::EdgeTableRegion (band.rows, band.segments, juce::AffineTransform())))
             {
-                region->fillAllWithColour (*state, colour, false);
-                fresh->coverage.push_back (std::move (region));
+                if (inRuns)
+                {
+                    // Clipping a path's region leaves an edge table region, whatever the clip was.
+                    Capture capture { runs, levels, used };
+                    static_cast<const Regions::EdgeTableRegion&> (*region).edgeTable.iterate (capture);
+                    used = capture.used;
+                }
+                else
+                {
+                    region->fillAllWithColour (*state, colour, false);
+                    fresh->coverage.push_back (std::move (region));
+                }
             }
         }
+        if (inRuns)
+            fillRuns (state->image, colour);
     }
     kept = std::move (fresh);
+}
+
+void CachedPathStroke::fillRuns (juce::Image& image, juce::PixelARGB colour) const
+{
+    if (runs.empty())
+        return;
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
+    for (const auto& run : runs)
+        detail::blendLevels (reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (run.x, run.y)),
+                             levels.data() + run.start, run.width, colour);
 }
 
 void CachedPathStroke::sortIntoBands (const juce::Path& outline, const juce::AffineTransform& transform,
@@ -188,4 +255,49 @@ void CachedPathStroke::sortIntoBands (const juce::Path& outline, const juce::Aff
         }
     }
 }
+
+namespace detail
+{
+void blendLevels (juce::PixelARGB* dest, const juce::uint8* levels, int width, juce::PixelARGB colour) noexcept
+{
+    // PixelARGB::blend (colour, factor): the colour's channel pairs scaled by the factor, then each destination
+    // channel scaled by 256 less the scaled colour's alpha, added and saturated; every product fits 16 bits.
+    int i = 0;
+#if TESSEL2_LEVELS_SSE2
+    const auto zero = _mm_setzero_si128();
+    const auto one = _mm_set1_epi16 (1);
+    const auto full = _mm_set1_epi16 (256);
+    const auto source = _mm_set1_epi32 ((int) colour.getNativeARGB());
+    const auto sourceEven = _mm_unpacklo_epi8 (source, zero); // b, g, r, a of one pixel, twice
+    for (; i + 4 <= width; i += 4)
+    {
+        juce::uint32 four;
+        std::memcpy (&four, levels + i, sizeof (four));
+        if (four == 0)
+            continue;
+        // The factors, one per 16-bit channel: pixel 0's in the first four lanes, pixel 1's in the next four.
+        const auto bytes = _mm_unpacklo_epi8 (_mm_cvtsi32_si128 ((int) four), zero);
+        const auto pairs = _mm_add_epi16 (_mm_unpacklo_epi16 (bytes, bytes), one);
+        const auto factorsLow = _mm_unpacklo_epi32 (pairs, pairs);
+        const auto factorsHigh = _mm_unpackhi_epi32 (pairs, pairs);
+        auto* at = reinterpret_cast<__m128i*> (dest + i);
+        const auto target = _mm_loadu_si128 (at);
+        const auto blend = [&] (__m128i factors, __m128i channels)
+        {
+            const auto scaled = _mm_srli_epi16 (_mm_mullo_epi16 (sourceEven, factors), 8);
+            auto alpha = _mm_shufflelo_epi16 (scaled, _MM_SHUFFLE (3, 3, 3, 3));
+            alpha = _mm_shufflehi_epi16 (alpha, _MM_SHUFFLE (3, 3, 3, 3));
+            const auto kept = _mm_srli_epi16 (_mm_mullo_epi16 (channels, _mm_sub_epi16 (full, alpha)), 8);
+            return _mm_add_epi16 (scaled, kept);
+        };
+        const auto low = blend (factorsLow, _mm_unpacklo_epi8 (target, zero));
+        const auto high = blend (factorsHigh, _mm_unpackhi_epi8 (target, zero));
+        _mm_storeu_si128 (at, _mm_packus_epi16 (low, high));
+    }
+#endif
+    for (; i < width; ++i)
+        if (levels[i] != 0)
+            dest[i].blend (colour, (juce::uint32) levels[i] + 1);
+}
+} // namespace detail
 } // namespace tessel2

@@ -37,7 +37,9 @@ private:
     type, the transform and the clip (the very region a `CachedPathClip` keeps) stay the same, the kept coverage is
     filled again without outlining, rasterising or clipping anything. Otherwise it outlines, rasterises, clips and
     fills as the framework does, in bands of rows so that no edge table grows past a small size, and keeps the
-    result. The pixels are the same either way. Message thread. */
+    result. On an ARGB target the coverage is kept as runs of one blend factor per pixel and blended a run at a
+    time (`detail::blendLevels`) instead of walking the edge table. The pixels are the same either way. Message
+    thread. */
 class CachedPathStroke
 {
 public:
@@ -59,11 +61,31 @@ private:
     void sortIntoBands (const juce::Path& outline, const juce::AffineTransform& transform,
                         juce::Rectangle<int> clipRect);
 
+    // A run of pixels of one row, its blend factors at `levels[start]` onwards.
+    struct Run
+    {
+        int y, x, width;
+        size_t start;
+    };
+    struct Capture;
+    void fillRuns (juce::Image& image, juce::PixelARGB colour) const;
+
     std::unique_ptr<Kept> kept;
-    // Kept between paints so that their paths' storage is reused.
+    // Kept between paints so that their storage is reused.
     std::vector<Band> bands;
+    std::vector<Run> runs;
+    std::vector<juce::uint8> levels;
     bool reused = false;
 
     JUCE_DECLARE_NON_COPYABLE (CachedPathStroke)
 };
+
+namespace detail
+{
+/** Blends `colour` over a row of ARGB pixels, pixel i with the factor `levels[i] + 1` (1 to 256): exactly
+    `dest[i].blend (colour, levels[i] + 1)`, which is every blend the framework's solid fill of an edge table makes
+    (a partly covered pixel at level a is factor a, a run at level l is factor l + 1, a full pixel 256), and a
+    level of 0 leaves the pixel as it is. Exposed for tests. */
+void blendLevels (juce::PixelARGB* dest, const juce::uint8* levels, int width, juce::PixelARGB colour) noexcept;
+} // namespace detail
 } // namespace tessel2

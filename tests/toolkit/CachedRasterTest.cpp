@@ -156,4 +156,44 @@ TEST (CachedRaster, DrawsWhatTheFrameworkDrawsPaintAfterPaint)
         EXPECT_EQ (kept.glow.lastWasReused(), step.glowReused);
     }
 }
+
+// The vectorised blend of a row of levels gives, pixel for pixel, the framework's blend of a colour at each factor,
+// at every level, over starts and tails of every alignment, and leaves a pixel at level 0 as it was.
+TEST (CachedRaster, BlendsLevelsAsTheFrameworkBlendsEachPixel)
+{
+    const juce::uint32 colours[] = { 0x38ff8020u, 0xf0fff0e0u, 0xffffffffu, 0x00000000u, 0x8c404040u, 0x01010101u };
+    constexpr int width = 256 + 7;
+    std::vector<juce::uint8> levels (width);
+    std::vector<juce::PixelARGB> under (width), expected (width), actual (width);
+    juce::Random random (29);
+    for (int i = 0; i < width; ++i)
+    {
+        // Every level, then levels at random; under them premultiplied pixels of every kind, opaque and clear too.
+        levels[(size_t) i] = (juce::uint8) (i < 256 ? i : random.nextInt (256));
+        const auto alpha = (juce::uint8) (i % 5 == 0 ? 255 : i % 7 == 0 ? 0 : random.nextInt (256));
+        under[(size_t) i] = juce::Colour ((juce::uint8) random.nextInt (256), (juce::uint8) random.nextInt (256),
+                                          (juce::uint8) random.nextInt (256), alpha)
+                                .getPixelARGB();
+    }
+    for (const auto argb : colours)
+    {
+        const auto colour = juce::Colour (argb).getPixelARGB();
+        for (const auto start : { 0, 1, 2, 3, 5 })
+            for (const auto count : { 0, 1, 2, 3, 4, 5, 7, 9, 250, width - start })
+            {
+                SCOPED_TRACE (juce::String::toHexString ((int) argb) + " from " + juce::String (start) + ", " +
+                              juce::String (count));
+                expected = under;
+                actual = under;
+                for (int i = start; i < start + count; ++i)
+                    if (levels[(size_t) i] != 0)
+                        expected[(size_t) i].blend (colour, (juce::uint32) levels[(size_t) i] + 1);
+                tessel2::detail::blendLevels (actual.data() + start, levels.data() + start, count, colour);
+                int differing = 0;
+                for (int i = 0; i < width; ++i)
+                    differing += actual[(size_t) i].getNativeARGB() != expected[(size_t) i].getNativeARGB() ? 1 : 0;
+                EXPECT_EQ (differing, 0);
+            }
+    }
+}
 } // namespace cached_raster_tests
