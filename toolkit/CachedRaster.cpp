@@ -2,9 +2,11 @@
 // steps as the framework's own clip and stroke, with their results kept and reused while their inputs stay put.
 #include "toolkit/CachedRaster.h"
 
+#include "toolkit/EdgeRows.h"
 #include "toolkit/ImageBlit.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -52,7 +54,56 @@ struct CachedPathClip::Kept
     juce::AffineTransform transform;
     juce::Path path;
     Regions::Base::Ptr region;
+    // The region's rows made here the framework's way; none unless they walk into the region's very pixels.
+    std::unique_ptr<detail::ClipRows> rows;
 };
+
+namespace
+{
+// A row walk taken down as (row, x, width, level) calls, to compare two walks.
+struct Calls
+{
+    std::vector<std::array<int, 4>> made;
+    int y = 0;
+    void setEdgeTableYPos (int row) { y = row; }
+    void handleEdgeTablePixel (int x, int level) { made.push_back ({ y, x, 1, level }); }
+    void handleEdgeTablePixelFull (int x) { made.push_back ({ y, x, 1, 256 }); }
+    void handleEdgeTableLine (int x, int width, int level) { made.push_back ({ y, x, width, level }); }
+    void handleEdgeTableLineFull (int x, int width) { made.push_back ({ y, x, width, 256 }); }
+};
+
+// The rows of `rectangles` clipped to `path`, as Graphics::reduceClipRegion makes them from a clip of rectangles;
+// none unless they walk exactly as `region` does.
+std::unique_ptr<detail::ClipRows> rowsOf (const juce::RectangleList<int>& rectangles, const juce::Path& path,
+                                          const juce::AffineTransform& transform, const Regions::Base* region)
+{
+    const auto* table = dynamic_cast<const Regions::EdgeTableRegion*> (region);
+    if (table == nullptr || rectangles.isEmpty())
+        return {};
+    detail::EdgeRows clip, shape;
+    clip.addRectangles (rectangles);
+    shape.addPath (clip.area(), path, transform);
+    auto rows = std::make_unique<detail::ClipRows>();
+    rows->bounds = clip.area();
+    rows->starts.push_back (0);
+    std::vector<detail::Edge> line, other, scratch;
+    Calls ours;
+    for (int r = 0; r < rows->bounds.getHeight(); ++r)
+    {
+        clip.levelsOf (r, line);
+        shape.levelsOf (r, other);
+        detail::intersect (line, other.data(), (int) other.size(), rows->bounds.getRight() * 256, scratch);
+        rows->edges.insert (rows->edges.end(), line.begin(), line.end());
+        rows->starts.push_back ((int) rows->edges.size());
+        detail::walk (line, rows->bounds.getY() + r, ours);
+    }
+    Calls theirs;
+    table->edgeTable.iterate (theirs);
+    if (ours.made != theirs.made || table->edgeTable.getMaximumBounds() != rows->bounds)
+        return {};
+    return rows;
+}
+} // namespace
 
 CachedPathClip::CachedPathClip() = default;
 CachedPathClip::~CachedPathClip() = default;
@@ -85,6 +136,7 @@ void CachedPathClip::reduce (juce::Graphics& g, const juce::Path& path)
     fresh->path = path;
     g.reduceClipRegion (path);
     fresh->region = stateOf (g)->clip;
+    fresh->rows = rowsOf (fresh->from, path, transform, fresh->region.get());
     kept = std::move (fresh);
 }
 
@@ -110,20 +162,32 @@ struct CachedPathStroke::Capture
     size_t used = 0;
     int y = 0;
 
-    void setEdgeTableYPos (int row) noexcept { y = row; }
-    void put (int x, int width, juce::uint8 level)
+    int runEnd = 0; // just past the run being added to, when `open`
+    bool open = false;
+
+    void setEdgeTableYPos (int row) noexcept
+    {
+        y = row;
+        open = false;
+    }
+    forcedinline void put (int x, int width, juce::uint8 level)
     {
         if (used + (size_t) width > levels.size())
-            levels.resize (std::max (2 * levels.size(), used + (size_t) width + 4096));
-        if (runs.empty() || runs.back().y != y || runs.back().x + runs.back().width != x)
+            grow ((size_t) width);
+        if (! open || x != runEnd)
+        {
             runs.push_back ({ y, x, 0, used });
+            open = true;
+        }
         runs.back().width += width;
+        runEnd = x + width;
         if (width == 1)
             levels[used] = level;
         else
             std::memset (levels.data() + used, level, (size_t) width);
         used += (size_t) width;
     }
+    void grow (size_t width) { levels.resize (std::max (2 * levels.size(), used + width + 4096)); }
     // A partly covered pixel is blended with its level as the factor, a run through PixelARGB::multiplyAlpha, which
     // scales by the level plus one; a full pixel or run is blended whole, as the factor 256 does.
     void handleEdgeTablePixel (int x, int alphaLevel) { put (x, 1, (juce::uint8) (alphaLevel - 1)); }
@@ -132,10 +196,20 @@ struct CachedPathStroke::Capture
     void handleEdgeTableLineFull (int x, int width) { put (x, width, 255); }
 };
 
-CachedPathStroke::CachedPathStroke() = default;
+struct CachedPathStroke::Raster
+{
+    detail::EdgeRows rows;
+    std::vector<detail::Edge> line, scratch;
+};
+
+CachedPathStroke::CachedPathStroke()
+    : raster (std::make_unique<Raster>())
+{
+}
 CachedPathStroke::~CachedPathStroke() = default;
 
-void CachedPathStroke::stroke (juce::Graphics& g, const juce::Path& path, const juce::PathStrokeType& type)
+void CachedPathStroke::stroke (juce::Graphics& g, const juce::Path& path, const juce::PathStrokeType& type,
+                               const CachedPathClip* under)
 {
     reused = false;
     auto* state = currentState (g);
@@ -174,7 +248,36 @@ void CachedPathStroke::stroke (juce::Graphics& g, const juce::Path& path, const 
     if (! outline.isEmpty() &&
         outline.getBoundsTransformed (transform).getSmallestIntegerContainer().intersects (clipRect))
     {
-        sortIntoBands (outline, transform, clipRect);
+        const auto* clipRows =
+            inRuns && under != nullptr && under->kept != nullptr && under->kept->region.get() == state->clip.get()
+                ? under->kept->rows.get()
+                : nullptr;
+        if (clipRows != nullptr)
+        {
+            // Row by row as the bands below would be, clipped as the clip's table clips them.
+            auto& rows = raster->rows;
+            auto& line = raster->line;
+            rows.addPath (clipRect, outline, transform);
+            const auto right = std::min (clipRect.getRight(), clipRows->bounds.getRight()) * 256;
+            Capture capture { runs, levels, used };
+            for (int r = 0; r < clipRect.getHeight(); ++r)
+            {
+                rows.levelsOf (r, line);
+                const auto y = clipRect.getY() + r;
+                const auto clipRow = y - clipRows->bounds.getY();
+                if (line.size() < 2 || clipRow < 0 || clipRow >= clipRows->bounds.getHeight())
+                    continue;
+                const auto from = clipRows->starts[(size_t) clipRow];
+                detail::intersect (line, clipRows->edges.data() + from, clipRows->starts[(size_t) clipRow + 1] - from,
+                                   right, raster->scratch);
+                detail::walk (line, y, capture);
+            }
+            used = capture.used;
+            for (auto& band : bands)
+                band.segments.clear();
+        }
+        else
+            sortIntoBands (outline, transform, clipRect);
         for (auto& band : bands)
         {
             if (band.segments.isEmpty())

@@ -25,6 +25,7 @@ public:
     bool lastWasReused() const noexcept { return reused; }
 
 private:
+    friend class CachedPathStroke;
     struct Kept;
     std::unique_ptr<Kept> kept;
     bool reused = false;
@@ -46,7 +47,10 @@ public:
     CachedPathStroke();
     ~CachedPathStroke();
 
-    void stroke (juce::Graphics& g, const juce::Path& path, const juce::PathStrokeType& type);
+    /** `under` is the kept clip the stroke is drawn under, if any: while it is the current clip, the stroke is
+        rasterised and clipped here, row by row with the framework's arithmetic, instead of through edge tables. */
+    void stroke (juce::Graphics& g, const juce::Path& path, const juce::PathStrokeType& type,
+                 const CachedPathClip* under = nullptr);
     /** Whether the last `stroke` filled the kept coverage (tests). */
     bool lastWasReused() const noexcept { return reused; }
 
@@ -68,11 +72,13 @@ private:
         size_t start;
     };
     struct Capture;
+    struct Raster;
     void fillRuns (juce::Image& image, juce::PixelARGB colour) const;
 
     std::unique_ptr<Kept> kept;
     // Kept between paints so that their storage is reused.
     std::vector<Band> bands;
+    std::unique_ptr<Raster> raster;
     std::vector<Run> runs;
     std::vector<juce::uint8> levels;
     bool reused = false;

@@ -94,12 +94,12 @@ struct Kept
                 juce::ColourGradient (juce::Colours::red, 0.0f, 0.0f, juce::Colours::blue, 120.0f, 0.0f, false));
         glow.stroke (
             g, curve (scene.shift),
-            juce::PathStrokeType (scene.thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+            juce::PathStrokeType (scene.thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded), &clip);
         g.setColour (juce::Colour (0xf0fff0e0));
-        core.stroke (g, curve (scene.shift), juce::PathStrokeType (1.0f));
+        core.stroke (g, curve (scene.shift), juce::PathStrokeType (1.0f), &clip);
         g.restoreState();
         g.setColour (juce::Colours::white);
-        outside.stroke (g, curve (scene.shift), juce::PathStrokeType (1.0f));
+        outside.stroke (g, curve (scene.shift), juce::PathStrokeType (1.0f), &clip);
     }
 };
 

@@ -402,7 +402,8 @@ void GlassFilter::paint (juce::Graphics& g)
     {
         g.setColour (theme::textDim.withAlpha ((juce::uint8) 0x8c));
         otherStroke.stroke (g, pathOf (curves[(size_t) other], geo),
-                            juce::PathStrokeType (s, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+                            juce::PathStrokeType (s, juce::PathStrokeType::curved, juce::PathStrokeType::butt),
+                            &circleClip);
     }
     const auto on = param ("On", 0) > 0.5f;
     const auto path = pathOf (curves[(size_t) shownIndex], geo);
@@ -411,14 +412,14 @@ void GlassFilter::paint (juce::Graphics& g)
     if (on)
     {
         g.setColour (theme::furnace.withAlpha ((juce::uint8) 0x38));
-        glowStroke.stroke (g, path, stroke (5.0f * s));
+        glowStroke.stroke (g, path, stroke (5.0f * s), &circleClip);
         g.setColour (theme::lightCore.withAlpha ((juce::uint8) 0xf0));
-        coreStroke.stroke (g, path, stroke (1.6f * s));
+        coreStroke.stroke (g, path, stroke (1.6f * s), &circleClip);
     }
     else
     {
         g.setColour (theme::textDim.withAlpha ((juce::uint8) 0xcc));
-        dimStroke.stroke (g, path, stroke (1.2f * s));
+        dimStroke.stroke (g, path, stroke (1.2f * s), &circleClip);
     }
 
     if (const auto node = nodePosition (geo))
