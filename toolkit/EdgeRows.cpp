@@ -90,11 +90,45 @@ void EdgeRows::sortIntoRows()
         edges[(size_t) next[(size_t) point.row]++] = point.edge;
 }
 
-void EdgeRows::sortRow (Edge* row, int count)
+void EdgeRows::levelsOf (int r, std::vector<Edge>& line)
 {
+    line.clear();
+    auto* row = edges.data() + starts[(size_t) r];
+    const auto count = starts[(size_t) r + 1] - starts[(size_t) r];
+    if (count == 0)
+        return;
+
+    // EdgeTable::sanitiseLevels: the points in order of x, those at one x added up, and the running winding after
+    // each x made a level. Their order among points at one x does not matter.
+    int level = 0, x = 0;
+    const auto settle = [&]
+    {
+        auto corrected = std::abs (level);
+        if (corrected / scale)
+        {
+            if (nonZero)
+                corrected = 255;
+            else
+            {
+                corrected &= 511;
+                if (corrected / scale)
+                    corrected = 511 - corrected;
+            }
+        }
+        line.push_back ({ x, corrected });
+    };
+    const auto add = [&] (const Edge& edge)
+    {
+        if (edge.x != x)
+        {
+            settle();
+            x = edge.x;
+        }
+        level += edge.level;
+    };
+
     // A row's points come in runs along the outline, each rising or falling in x (a stroke's row crosses its upper
-    // edge one way and its lower edge the other), so the runs are put in order and merged rather than sorted
-    // afresh. Points at one x are added up afterwards, so their order among themselves does not matter.
+    // edge one way and its lower edge the other), so the runs are put in order and merged rather than sorted.
     runEnds.clear();
     for (int i = 0; i < count;)
     {
@@ -110,63 +144,33 @@ void EdgeRows::sortRow (Edge* row, int count)
                 ++j;
         runEnds.push_back (j);
         i = j;
-        if (runEnds.size() > 16)
-        {
-            std::sort (row, row + count);
-            return;
-        }
     }
-    merged.resize ((size_t) count);
-    auto* from = row;
-    auto* to = merged.data();
-    while (runEnds.size() > 1)
+    if (runEnds.size() == 1)
     {
-        size_t kept = 0;
-        int start = 0;
-        for (size_t k = 0; k < runEnds.size(); k += 2)
-        {
-            const auto middle = runEnds[k];
-            const auto end = k + 1 < runEnds.size() ? runEnds[k + 1] : middle;
-            std::merge (from + start, from + middle, from + middle, from + end, to + start);
-            runEnds[kept++] = end;
-            start = end;
-        }
-        runEnds.resize (kept);
-        std::swap (from, to);
+        x = row[0].x;
+        for (int i = 0; i < count; ++i)
+            add (row[i]);
     }
-    if (from != row)
-        std::copy (from, from + count, row);
-}
-
-void EdgeRows::levelsOf (int r, std::vector<Edge>& line)
-{
-    // EdgeTable::sanitiseLevels: points at one x add up, and the running winding becomes a level.
-    line.clear();
-    const auto first = edges.begin() + starts[(size_t) r], last = edges.begin() + starts[(size_t) r + 1];
-    if (first == last)
-        return;
-    sortRow (&*first, (int) (last - first));
-    int level = 0;
-    for (auto item = first; item != last;)
+    else if (runEnds.size() == 2)
     {
-        const auto x = item->x;
-        level += item->level;
-        for (++item; item != last && item->x == x; ++item)
-            level += item->level;
-        auto corrected = std::abs (level);
-        if (corrected / scale)
-        {
-            if (nonZero)
-                corrected = 255;
-            else
-            {
-                corrected &= 511;
-                if (corrected / scale)
-                    corrected = 511 - corrected;
-            }
-        }
-        line.push_back ({ x, corrected });
+        const auto middle = runEnds[0];
+        x = std::min (row[0].x, row[middle].x);
+        int a = 0, b = middle;
+        while (a < middle && b < count)
+            add (row[b].x < row[a].x ? row[b++] : row[a++]);
+        for (; a < middle; ++a)
+            add (row[a]);
+        for (; b < count; ++b)
+            add (row[b]);
     }
+    else
+    {
+        std::sort (row, row + count);
+        x = row[0].x;
+        for (int i = 0; i < count; ++i)
+            add (row[i]);
+    }
+    settle();
     line.back().level = 0;
 }
 

@@ -38,14 +38,12 @@ private:
         Edge edge;
     };
     void sortIntoRows();
-    void sortRow (Edge* row, int count);
 
     juce::Rectangle<int> bounds;
     bool nonZero = true;
     std::vector<RowEdge> unsorted;
     std::vector<Edge> edges;
     std::vector<int> starts, next, runEnds;
-    std::vector<Edge> merged;
 };
 
 /** Rows as a clipped edge table holds them: one list of points per row of `bounds`. */
