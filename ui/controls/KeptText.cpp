@@ -1,6 +1,6 @@
-// A knob's text kept as pictures: a recorder of the text drawing calls, their replay glyph by glyph at
+// A control's text kept as pictures: a recorder of the text drawing calls, their replay glyph by glyph at
 // the display's density, and the layers that give back the direct paint's pixels when blended.
-#include "ui/controls/KnobAText.h"
+#include "ui/controls/KeptText.h"
 #include "toolkit/ImageBlit.h"
 
 #include <algorithm>
@@ -205,14 +205,14 @@ juce::Point<float> deviceGlyphPoint (const Transform& t, juce::Point<float> p)
 }
 } // namespace
 
-bool KnobTextKey::operator== (const KnobTextKey& other) const
+bool KeptTextKey::operator== (const KeptTextKey& other) const
 {
     return text == other.text && unitText == other.unitText && colour == other.colour &&
            unitColour == other.unitColour && area == other.area && flags == other.flags && scale == other.scale &&
-           font == other.font && unitFont == other.unitFont;
+           line == other.line && font == other.font && unitFont == other.unitFont;
 }
 
-void KnobText::clear()
+void KeptText::clear()
 {
     layers.clear();
     glyphs.clear();
@@ -222,7 +222,7 @@ void KnobText::clear()
     scale = 0.0f;
 }
 
-bool KnobText::drawKept (juce::Graphics& g, const KnobTextKey& wanted) const
+bool KeptText::drawKept (juce::Graphics& g, const KeptTextKey& wanted) const
 {
     if (! holding || kept != wanted)
         return false;
@@ -247,7 +247,7 @@ bool KnobText::drawKept (juce::Graphics& g, const KnobTextKey& wanted) const
     return true;
 }
 
-bool KnobText::render (juce::Graphics& g, const KnobTextKey& wanted, juce::Rectangle<int> localBounds,
+bool KeptText::render (juce::Graphics& g, const KeptTextKey& wanted, juce::Rectangle<int> localBounds,
                        const std::function<void (juce::Graphics&)>& draw)
 {
     clear();
@@ -407,5 +407,46 @@ bool KnobText::render (juce::Graphics& g, const KnobTextKey& wanted, juce::Recta
     }
     holding = true;
     return true;
+}
+KeptTextKey KeptTextKey::of (const juce::String& text, const juce::Font& font, juce::Colour colour,
+                             juce::Rectangle<float> area, juce::Justification justification)
+{
+    KeptTextKey key;
+    key.text = text;
+    key.font = font;
+    key.colour = colour;
+    key.area = area;
+    key.flags = justification.getFlags();
+    return key;
+}
+
+KeptTextKey KeptTextKey::lineAt (const juce::String& text, const juce::Font& font, juce::Colour colour,
+                                 juce::Point<int> at, juce::Justification justification)
+{
+    auto key = of (text, font, colour, juce::Rectangle<int> (at.x, at.y, 0, 0).toFloat(), justification);
+    key.line = true;
+    return key;
+}
+
+bool& keptTextAllowed()
+{
+    static bool allowed = true;
+    return allowed;
+}
+
+void paintKeptText (juce::Graphics& g, KeptText& text, const KeptTextKey& key, juce::Rectangle<int> localBounds,
+                    bool keep)
+{
+    paintKeptText (g, text, keep, key, localBounds,
+                   [&key] (juce::Graphics& tg)
+                   {
+                       tg.setColour (key.colour);
+                       tg.setFont (key.font);
+                       if (key.line)
+                           tg.drawSingleLineText (key.text, (int) key.area.getX(), (int) key.area.getY(),
+                                                  juce::Justification (key.flags));
+                       else
+                           tg.drawText (key.text, key.area, juce::Justification (key.flags), false);
+                   });
 }
 } // namespace vesk::ui::obj
