@@ -2,6 +2,8 @@
 // between pictures of one pixel format, and the software renderer's transform that decides where any drawing lands.
 #include "toolkit/ImageBlit.h"
 
+#include "toolkit/RowBlend.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -9,12 +11,6 @@
 #include <optional>
 #include <vector>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define TESSEL2_ROWS_SSE2 1
-#else
-#define TESSEL2_ROWS_SSE2 0
-#endif
 
 namespace tessel2
 {
@@ -294,84 +290,6 @@ bool drawRows (juce::Graphics& g, const juce::Image& image, const juce::AffineTr
 }
 } // namespace
 
-namespace detail
-{
-// Per channel: src + ((dest * (256 - srcAlpha)) >> 8), saturated at 255 — what the framework's packed-word blend
-// computes (each product stays within 16 bits, so the word arithmetic never carries between channels).
-void blendRow (juce::PixelARGB* dest, const juce::PixelARGB* src, int width) noexcept
-{
-    static_assert (sizeof (juce::PixelARGB) == 4 && juce::PixelARGB::indexA == 3);
-    int x = 0;
-#if TESSEL2_ROWS_SSE2
-    const auto zero = _mm_setzero_si128();
-    const auto alphaBits = _mm_set1_epi32 ((int) 0xff000000u);
-    const auto full = _mm_set1_epi16 (256);
-    for (; x + 4 <= width; x += 4)
-    {
-        const auto s = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (src + x));
-        auto* out = reinterpret_cast<__m128i*> (dest + x);
-        // Opaque pixels replace what lies under them; clear ones leave it. Both are common in drawn art.
-        if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (_mm_and_si128 (s, alphaBits), alphaBits)) == 0xffff)
-        {
-            _mm_storeu_si128 (out, s);
-            continue;
-        }
-        if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (s, zero)) == 0xffff)
-            continue;
-        const auto d = _mm_loadu_si128 (out);
-        const auto sLow = _mm_unpacklo_epi8 (s, zero);
-        const auto sHigh = _mm_unpackhi_epi8 (s, zero);
-        const auto keepLow = _mm_sub_epi16 (full, _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (sLow, 0xff), 0xff));
-        const auto keepHigh = _mm_sub_epi16 (full, _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (sHigh, 0xff), 0xff));
-        const auto low =
-            _mm_add_epi16 (sLow, _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (d, zero), keepLow), 8));
-        const auto high =
-            _mm_add_epi16 (sHigh, _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (d, zero), keepHigh), 8));
-        _mm_storeu_si128 (out, _mm_packus_epi16 (low, high));
-    }
-#endif
-    for (; x < width; ++x)
-        dest[x].blend (src[x]);
-}
-
-// An opaque source pixel over anything gives the source pixel with full alpha, as the framework's own blend of
-// an RGB pixel into an ARGB one does.
-void blendRow (juce::PixelARGB* dest, const juce::PixelRGB* src, int width) noexcept
-{
-    using In = juce::PixelRGB;
-    using Out = juce::PixelARGB;
-    static_assert (sizeof (In) == 3 && sizeof (Out) == 4);
-    static_assert ((int) In::indexB == (int) Out::indexB && (int) In::indexG == (int) Out::indexG &&
-                   (int) In::indexR == (int) Out::indexR && (int) Out::indexA == 3);
-    const auto* in = reinterpret_cast<const juce::uint8*> (src);
-    auto* out = reinterpret_cast<juce::uint8*> (dest);
-    int x = 0;
-#if TESSEL2_ROWS_SSE2
-    // Four pixels from exactly twelve bytes: each lands in its own 32-bit lane, the byte after it becomes alpha.
-    const auto alphaBits = _mm_set1_epi32 ((int) 0xff000000u);
-    for (; x + 4 <= width; x += 4, in += 12, out += 16)
-    {
-        juce::int32 last;
-        std::memcpy (&last, in + 8, 4);
-        const auto v =
-            _mm_unpacklo_epi64 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (in)), _mm_cvtsi32_si128 (last));
-        const auto pixels = _mm_unpacklo_epi64 (_mm_unpacklo_epi32 (v, _mm_srli_si128 (v, 3)),
-                                                _mm_unpacklo_epi32 (_mm_srli_si128 (v, 6), _mm_srli_si128 (v, 9)));
-        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out), _mm_or_si128 (pixels, alphaBits));
-    }
-#endif
-    // Each pixel is built in a register and stored whole: byte stores into the same words are slower.
-    for (; x < width; ++x, in += 3, out += 4)
-    {
-        juce::uint8 bytes[4];
-        bytes[Out::indexA] = 0xff;
-        bytes[Out::indexR] = in[In::indexR];
-        bytes[Out::indexG] = in[In::indexG];
-        bytes[Out::indexB] = in[In::indexB];
-        std::memcpy (out, bytes, 4);
-    }
-}
-} // namespace detail
 
 void drawImage (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& transform,
                 const juce::RectangleList<int>& mayLeaveOut)

@@ -38,12 +38,5 @@ namespace detail
 /** The software renderer's current state for `g` (its target, clip, transform and fill, kept on a protected stack);
     null for any other renderer. What a draw does pixel for pixel can only be learnt, or done the same way, there. */
 juce::RenderingHelpers::SoftwareRendererSavedState* softwareRendererState (juce::Graphics& g);
-
-/** One row of premultiplied ARGB pixels blended over ARGB pixels at full opacity: the framework's per-pixel
-    blend, `dest = src + dest * (256 - srcAlpha) / 256` per channel, saturated. Exposed for tests. */
-void blendRow (juce::PixelARGB* dest, const juce::PixelARGB* src, int width) noexcept;
-
-/** One row of RGB pixels written over ARGB pixels: the colour with full alpha. Exposed for tests. */
-void blendRow (juce::PixelARGB* dest, const juce::PixelRGB* src, int width) noexcept;
 } // namespace detail
 } // namespace tessel2

@@ -1,5 +1,6 @@
 // A picture drawn row by row lands exactly where, and exactly as, the framework's own drawing puts it.
 #include "toolkit/ImageBlit.h"
+#include "toolkit/RowBlend.h"
 
 #include "toolkit/ToolkitTestSupport.h"
 
@@ -165,9 +166,9 @@ TEST (ImageBlit, LeavesOutOnlyWholeDevicePixelsInsideWhatWillBeCovered)
         }
 }
 
-// The row blends take shortcuts for runs of opaque and of clear pixels and work four pixels at a time; every
-// alpha, every start within a group of four and every length of a row's tail must still give the framework's
-// pixel. Source pixels need not be premultiplied: the blend is arithmetic, and stray values must match too.
+// The row blends take shortcuts for runs of opaque and of clear pixels and work four or eight pixels at a time with
+// each instruction set the processor has; with every one, every alpha, every start within a group of eight and every
+// length of a row's tail must still give the framework's pixel. Source pixels need not be premultiplied: the blend is arithmetic, and stray values must match too.
 juce::PixelARGB pixel (juce::uint32 argb)
 {
     juce::PixelARGB p;
@@ -200,26 +201,36 @@ TEST (ImageBlit, RowBlendsEqualTheFrameworksPixelBlend)
         under[(size_t) i] = pixel ((juce::uint32) random());
         rgb[(size_t) i].set (pixel ((juce::uint32) random()));
     }
-    for (const int start : { 0, 1, 2, 3 })
-        for (const int width : { 0, 1, 3, 4, 5, 7, 8, 9, 64, length - 4 })
-        {
-            SCOPED_TRACE ("start " + std::to_string (start) + ", width " + std::to_string (width));
-            auto expected = under, blended = under, copied = under, copiedExpected = under;
-            for (int x = start; x < start + width; ++x)
+    using tessel2::detail::RowKernel;
+    for (const auto kernel : { RowKernel::portable, RowKernel::sse2, RowKernel::avx2 })
+    {
+        if (! tessel2::detail::canRun (kernel))
+            continue;
+        for (int start = 0; start < 8; ++start)
+            for (const int width : { 0, 1, 3, 4, 5, 7, 8, 9, 10, 11, 12, 15, 16, 17, 19, 64, 67, length - 8 })
             {
-                expected[(size_t) x].blend (src[(size_t) x]);
-                copiedExpected[(size_t) x].blend (rgb[(size_t) x]);
+                SCOPED_TRACE ("kernel " + std::to_string ((int) kernel) + ", start " + std::to_string (start)
+                              + ", width " + std::to_string (width));
+                auto expected = under, blended = under, copied = under, copiedExpected = under;
+                for (int x = start; x < start + width; ++x)
+                {
+                    expected[(size_t) x].blend (src[(size_t) x]);
+                    copiedExpected[(size_t) x].blend (rgb[(size_t) x]);
+                }
+                tessel2::detail::blendRow (kernel, blended.data() + start, src.data() + start, width);
+                tessel2::detail::blendRow (kernel, copied.data() + start, rgb.data() + start, width);
+                int wrong = 0, wrongCopy = 0;
+                for (int x = 0; x < length; ++x)
+                {
+                    wrong += expected[(size_t) x].getNativeARGB() != blended[(size_t) x].getNativeARGB() ? 1 : 0;
+                    wrongCopy +=
+                        copiedExpected[(size_t) x].getNativeARGB() != copied[(size_t) x].getNativeARGB() ? 1 : 0;
+                }
+                EXPECT_EQ (wrong, 0);
+                EXPECT_EQ (wrongCopy, 0);
             }
-            tessel2::detail::blendRow (blended.data() + start, src.data() + start, width);
-            tessel2::detail::blendRow (copied.data() + start, rgb.data() + start, width);
-            int wrong = 0, wrongCopy = 0;
-            for (int x = 0; x < length; ++x)
-            {
-                wrong += expected[(size_t) x].getNativeARGB() != blended[(size_t) x].getNativeARGB() ? 1 : 0;
-                wrongCopy += copiedExpected[(size_t) x].getNativeARGB() != copied[(size_t) x].getNativeARGB() ? 1 : 0;
-            }
-            EXPECT_EQ (wrong, 0);
-            EXPECT_EQ (wrongCopy, 0);
-        }
+    }
+    // The plain entry takes the widest kernel the processor runs.
+    EXPECT_TRUE (tessel2::detail::canRun (tessel2::detail::widestRowKernel()));
 }
 } // namespace image_blit_tests

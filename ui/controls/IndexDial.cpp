@@ -303,21 +303,20 @@ void IndexDial::paint (juce::Graphics& g)
     }
 
     const auto font = type::regular (13.0f * s);
-    g.setFont (font);
     const int words = std::min ((int) spec.wordRects.size(), std::max (n, 1));
     for (int i = 0; i < words; ++i)
     {
         const auto r = wordRect (i);
         const auto text = i < n ? choices[i] : juce::String();
-        if (i == index)
-            g.setColour (lit ? theme::textHi : theme::textMid);
-        else if (i == hoverWord)
-            g.setColour (theme::textMid);
-        else
-            g.setColour (theme::textDim);
+        const auto colour = i == index       ? (lit ? theme::textHi : theme::textMid)
+                            : i == hoverWord ? theme::textMid
+                                             : theme::textDim;
         const int width = juce::roundToInt (font.getStringWidthFloat (text) + 2.0f);
-        g.drawText (text, juce::Rectangle<int> (r.getX(), r.getY(), width, r.getHeight()),
-                    juce::Justification::centredLeft, false);
+        paintKeptText (g, wordTexts[(size_t) i],
+                       KeptTextKey::of (text, font, colour,
+                                        juce::Rectangle<int> (r.getX(), r.getY(), width, r.getHeight()).toFloat(),
+                                        juce::Justification::centredLeft),
+                       getLocalBounds());
     }
 
     if (index < words)
@@ -337,17 +336,17 @@ void IndexDial::paint (juce::Graphics& g)
                                             design::roundAway (length), 2.0f * s));
     }
 
-    g.setFont (type::regular (11.0f * s));
+    const auto small = type::regular (11.0f * s);
     if (! spec.labelRect.isEmpty())
-    {
-        g.setColour (theme::textDim);
-        g.drawText (spec.label, toLocal (spec.labelRect), juce::Justification::centred, false);
-    }
+        paintKeptText (g, labelText,
+                       KeptTextKey::of (spec.label, small, theme::textDim, toLocal (spec.labelRect).toFloat(),
+                                        juce::Justification::centred),
+                       getLocalBounds());
     if (! spec.noteRect.isEmpty() && index < spec.notes.size())
-    {
-        g.setColour (lit ? theme::textMid : theme::textDim);
-        g.drawText (spec.notes[index], toLocal (spec.noteRect), juce::Justification::centred, false);
-    }
+        paintKeptText (g, noteText,
+                       KeptTextKey::of (spec.notes[index], small, lit ? theme::textMid : theme::textDim,
+                                        toLocal (spec.noteRect).toFloat(), juce::Justification::centred),
+                       getLocalBounds());
 
     if (hasKeyboardFocus (false))
     {

@@ -4,6 +4,7 @@
 
 #include "toolkit/WheelStepper.h"
 #include "ui/controls/Interaction.h"
+#include "ui/controls/KeptText.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -98,6 +99,8 @@ private:
     juce::Image faceImage;
     FaceKey faceKey;
     int faceRenderCount = 0;
+    KeptTexts wordTexts;
+    KeptText labelText, noteText;
 
     int lastIndex() const noexcept;
     juce::Rectangle<int> toLocal (juce::Rectangle<int> design) const noexcept;

@@ -5,7 +5,7 @@
 #include "toolkit/OpaqueCover.h"
 #include "ui/controls/Format.h"
 #include "ui/controls/Interaction.h"
-#include "ui/controls/KnobAText.h"
+#include "ui/controls/KeptText.h"
 #include "ui/controls/PlainValueEntry.h"
 #include "ui/controls/PrecisionSlider.h"
 #include "ui/editor/Theme.h"
@@ -63,11 +63,11 @@ public:
     juce::Colour unitColour = vesk::theme::textDim;
     float textX = 0.0f, textWidth = 0.0f; // where the last paint put the text
     bool cacheText = true;                // false draws the text directly every time, for comparisons
-    KnobText text;
+    KeptText text;
 
 private:
     // Draws the value and its unit as they are shown at rest; returns their left edge and width.
-    std::pair<float, float> paintShown (juce::Graphics&, const format::Shown&, const KnobTextKey&) const;
+    std::pair<float, float> paintShown (juce::Graphics&, const format::Shown&, const KeptTextKey&) const;
 
     std::optional<std::pair<float, juce::String>> plainShown; // the parameter's text for a value
     int boxJustificationFlags = -1;
@@ -158,8 +158,8 @@ public:
     std::vector<float> angleMap;
     // False draws the label and marks directly every time, for comparisons; the value line has its own.
     bool cacheText = true;
-    KnobText labelText;
-    std::vector<KnobText> markTexts;
+    KeptText labelText;
+    std::vector<KeptText> markTexts;
 
 private:
     bool knobReady();

@@ -144,19 +144,13 @@ void KnobA::paint (juce::Graphics& g)
 
     if (! spec.labelRect.isEmpty())
     {
-        KnobTextKey key;
+        KeptTextKey key;
         key.text = spec.label;
         key.colour = dimmed ? vesk::theme::textDim.withAlpha ((juce::uint8) 0xcc) : spec.labelColour;
         key.font = type::regular (spec.labelHeight * scale);
         key.area = toLocal (spec.labelRect).toFloat();
         key.flags = spec.labelJustification.getOnlyHorizontalFlags() | juce::Justification::verticallyCentred;
-        paintKnobText (g, labelText, cacheText, key, getLocalBounds(),
-                       [&key] (juce::Graphics& tg)
-                       {
-                           tg.setColour (key.colour);
-                           tg.setFont (key.font);
-                           tg.drawText (key.text, key.area, juce::Justification (key.flags), false);
-                       });
+        paintKeptText (g, labelText, key, getLocalBounds(), cacheText);
     }
 
     markTexts.resize (parameter != nullptr ? spec.marks.size() : 0);
@@ -167,19 +161,13 @@ void KnobA::paint (juce::Graphics& g)
         {
             const auto& [value, text] = spec.marks[i];
             const float m = parameter->convertTo0to1 ((float) value);
-            KnobTextKey key;
+            KeptTextKey key;
             key.text = text;
             key.font = font;
             key.colour = lit && std::abs ((float) p - m) < 0.02f ? vesk::theme::textMid : vesk::theme::textDim;
             key.area = toLocal (markRect1x (m, text)).toFloat();
             key.flags = juce::Justification::centred;
-            paintKnobText (g, markTexts[i], cacheText, key, getLocalBounds(),
-                           [&key] (juce::Graphics& tg)
-                           {
-                               tg.setColour (key.colour);
-                               tg.setFont (key.font);
-                               tg.drawText (key.text, key.area, juce::Justification (key.flags), false);
-                           });
+            paintKeptText (g, markTexts[i], key, getLocalBounds(), cacheText);
         }
     }
 }

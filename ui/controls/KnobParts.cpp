@@ -153,7 +153,7 @@ void ValueText::paint (juce::Graphics& g)
     if (! format && ! (plainShown.has_value() && plainShown->first == shownValue))
         plainShown.emplace (shownValue, formatValue (parameter, shownValue));
     const auto shown = format ? format (shownValue) : vesk::ui::format::Shown { plainShown->second, {} };
-    KnobTextKey key;
+    KeptTextKey key;
     key.text = shown.value;
     key.unitText = shown.unit;
     key.font = bigValue ? type::light (valuePx * scale) : type::regular (valuePx * scale);
@@ -164,7 +164,7 @@ void ValueText::paint (juce::Graphics& g)
     key.flags = valueJustification.getFlags() | (bigValue ? 0x10000 : 0);
     key.scale = scale;
     // Where the text lands is kept with its pictures: the same key puts it in the same place.
-    paintKnobText (g, text, cacheText, key, getLocalBounds(),
+    paintKeptText (g, text, cacheText, key, getLocalBounds(),
                    [this, &shown, &key] (juce::Graphics& tg)
                    {
                        const auto [x, width] = paintShown (tg, shown, key);
@@ -180,7 +180,7 @@ void ValueText::paint (juce::Graphics& g)
 }
 
 std::pair<float, float> ValueText::paintShown (juce::Graphics& g, const format::Shown& shown,
-                                               const KnobTextKey& key) const
+                                               const KeptTextKey& key) const
 {
     const float w = (float) getWidth();
     const float h = (float) getHeight();

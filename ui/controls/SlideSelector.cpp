@@ -199,19 +199,16 @@ void SlideSelector::paint (juce::Graphics& g)
     const float middle = design::roundAway ((float) (strip.getBottom() + bandTop) * 0.5f);
     const float boxTop = middle - 3.0f * s - 8.0f * s;
 
-    g.setFont (type::regular (13.0f * s));
+    const auto font = type::regular (13.0f * s);
     for (int i = 0; i < n; ++i)
     {
-        if (i == index)
-            g.setColour (theme::textHi);
-        else if (i == hoverIndex)
-            g.setColour (theme::textMid);
-        else
-            g.setColour (theme::textDim);
+        const auto colour = i == index ? theme::textHi : i == hoverIndex ? theme::textMid : theme::textDim;
         const float left = (float) strip.getX() + (float) i * segment;
         const juce::Rectangle<int> box (juce::roundToInt (left), juce::roundToInt (boxTop), juce::roundToInt (segment),
                                         juce::roundToInt (16.0f * s));
-        g.drawText (spec.words[i], box, juce::Justification::centred, false);
+        paintKeptText (g, wordTexts[(size_t) i],
+                       KeptTextKey::of (spec.words[i], font, colour, box.toFloat(), juce::Justification::centred),
+                       getLocalBounds());
     }
 
     if (n > 0)

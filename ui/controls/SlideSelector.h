@@ -4,6 +4,7 @@
 
 #include "toolkit/WheelStepper.h"
 #include "ui/controls/Interaction.h"
+#include "ui/controls/KeptText.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -79,6 +80,7 @@ private:
     int hoverIndex = -1;
     bool dragging = false;
     tessel2::ui::WheelStepper wheel;
+    KeptTexts wordTexts;
 
     int lastIndex() const noexcept;
     juce::Rectangle<int> dragBand() const noexcept;

@@ -191,12 +191,13 @@ void SwitchKey::paint (juce::Graphics& g)
         labelColour = theme::textHi;
     else if (on || hover || pressed)
         labelColour = theme::textMid;
-    g.setColour (labelColour);
-    g.setFont (type::regular (13.0f * s));
     const auto labelBox = juce::Rectangle<float> ((float) face.getX(), faceMiddle - 8.0f * s - 3.0f * s,
                                                   (float) face.getWidth(), 16.0f * s)
                               .toNearestInt();
-    g.drawText (spec.label, labelBox, juce::Justification::centred, false);
+    paintKeptText (g, labelText,
+                   KeptTextKey::of (spec.label, type::regular (13.0f * s), labelColour, labelBox.toFloat(),
+                                    juce::Justification::centred),
+                   getLocalBounds());
 
     const float level = juce::jlimit (0.0f, 1.0f, glow) * (dimmed ? dimmedDrawn : 1.0f);
     if (level > 0.01f)
@@ -209,9 +210,10 @@ void SwitchKey::paint (juce::Graphics& g)
 
     if (! spec.captionRect.isEmpty() && caption.isNotEmpty())
     {
-        g.setColour (on && ! dimmed ? theme::textMid : theme::textDim);
-        g.setFont (type::regular (11.0f * s));
-        g.drawText (caption, toLocal (spec.captionRect), juce::Justification::centred, false);
+        paintKeptText (g, captionText,
+                       KeptTextKey::of (caption, type::regular (11.0f * s), on && ! dimmed ? theme::textMid : theme::textDim,
+                                        toLocal (spec.captionRect).toFloat(), juce::Justification::centred),
+                       getLocalBounds());
     }
 
     if (hasKeyboardFocus (false))

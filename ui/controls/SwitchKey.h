@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ui/controls/Interaction.h"
+#include "ui/controls/KeptText.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -74,6 +75,7 @@ private:
     bool hover = false;
     bool pressed = false;
     std::unique_ptr<juce::ParameterAttachment> attachment;
+    KeptText labelText, captionText;
 
     float glowTarget() const noexcept;
     juce::Rectangle<int> toLocal (juce::Rectangle<int> design) const noexcept;

@@ -3,6 +3,7 @@
 
 #include "ui/controls/DesignGeometry.h"
 #include "ui/controls/Interaction.h"
+#include "ui/editor/Type.h"
 
 namespace vesk::ui::obj
 {
@@ -108,4 +109,12 @@ bool WordRow::keyPressed (const juce::KeyPress& key)
 void WordRow::focusGained (FocusChangeType) { repaint(); }
 void WordRow::focusLost (FocusChangeType) { repaint(); }
 void WordRow::resized() { scale = design::windowScale (*this); }
+
+void WordRow::paintWord (juce::Graphics& g, int i, juce::Rectangle<int> box, juce::Colour colour)
+{
+    paintKeptText (g, wordTexts[(size_t) i],
+                   KeptTextKey::of (words[i], type::regular (13.0f * scale), colour, box.toFloat(),
+                                    juce::Justification::centred),
+                   getLocalBounds());
+}
 } // namespace vesk::ui::obj

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "toolkit/WheelStepper.h"
+#include "ui/controls/KeptText.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -54,12 +55,16 @@ protected:
     /** The index of the last word (0 while there are none). */
     int lastIndex() const noexcept { return std::max (words.size(), 1) - 1; }
 
+    /** Word i in the row's type and `colour`, centred in `box`. */
+    void paintWord (juce::Graphics& g, int i, juce::Rectangle<int> box, juce::Colour colour);
+
 private:
     const int hitReach;
     float scale = 1.0f;
     int selected = 0;
     int hover = -1;
     tessel2::ui::WheelStepper wheel;
+    KeptTexts wordTexts;
 
     void select (int index);
 

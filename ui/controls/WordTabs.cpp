@@ -53,19 +53,12 @@ void WordTabs::paint (juce::Graphics& g)
     const float rowCentre = rowCentreOf (r);
     const int count = std::max (words.size(), 1);
     const float cellWidth = (float) r.getWidth() / (float) count;
-    g.setFont (type::regular (13.0f * s));
     for (int i = 0; i < count; ++i)
     {
         const float left = (float) r.getX() + (float) i * cellWidth;
         const juce::Rectangle<int> box (juce::roundToInt (left), juce::roundToInt (rowCentre - 8.0f * s),
                                         juce::roundToInt (cellWidth), juce::roundToInt (16.0f * s));
-        if (i == chosen)
-            g.setColour (theme::textHi);
-        else if (i == pointed)
-            g.setColour (theme::textMid);
-        else
-            g.setColour (theme::textDim);
-        g.drawText (words[i], box, juce::Justification::centred, false);
+        paintWord (g, i, box, i == chosen ? theme::textHi : i == pointed ? theme::textMid : theme::textDim);
         if (i == chosen)
             paintBar (g, left + 0.5f * cellWidth, rowCentre, s, 0xFF);
     }
@@ -124,19 +117,15 @@ void EffectWords::paint (juce::Graphics& g)
     const float s = windowScale();
     const int chosen = getSelected(), pointed = getHover();
     const auto r = row();
-    g.setFont (type::regular (13.0f * s));
     const auto all = cells();
     for (int i = 0; i < (int) all.size(); ++i)
     {
         const auto& c = all[(size_t) i];
         const bool lit = wordIsOn (i);
-        if (i == chosen)
-            g.setColour (theme::textHi);
-        else if (i == pointed)
-            g.setColour (lit ? theme::textHi : theme::textMid);
-        else
-            g.setColour (lit ? theme::textMid : theme::textDim);
-        g.drawText (words[i], c.toNearestInt(), juce::Justification::centred, false);
+        const auto colour = i == chosen    ? theme::textHi
+                            : i == pointed ? (lit ? theme::textHi : theme::textMid)
+                                           : (lit ? theme::textMid : theme::textDim);
+        paintWord (g, i, c.toNearestInt(), colour);
         if (i == chosen)
             paintBar (g, c.getCentreX(), rowCentreOf (r), s, lit ? (juce::uint8) 0xFF : (juce::uint8) 0x59);
     }

@@ -91,9 +91,14 @@ void HeaderBar::paint (juce::Graphics& g)
     g.fillRect (scaledWithin (t.separator, s, origin));
 
     const auto word = scaledWithin (t.productWord, s, origin);
-    g.setColour (juce::Colour (0xd9f2ede8));
-    g.setFont (tessel2::brandFont (13.0f * s, false).withExtraKerningFactor (0.3f));
-    g.drawText ("VESK", word.getX(), word.getY(), std::max (0, roundEdge (90.0f * s)), word.getHeight(),
-                juce::Justification::centredLeft, false);
+    obj::paintKeptText (
+        g, productWord,
+        obj::KeptTextKey::of ("VESK", tessel2::brandFont (13.0f * s, false).withExtraKerningFactor (0.3f),
+                              juce::Colour (0xd9f2ede8),
+                              juce::Rectangle<int> (word.getX(), word.getY(), std::max (0, roundEdge (90.0f * s)),
+                                                    word.getHeight())
+                                  .toFloat(),
+                              juce::Justification::centredLeft),
+        getLocalBounds());
 }
 } // namespace vesk::ui::frame

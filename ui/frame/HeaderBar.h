@@ -2,6 +2,7 @@
 // Save and Library keys, update notice and Options key.
 #pragma once
 
+#include "ui/controls/KeptText.h"
 #include "ui/frame/HeaderParts.h"
 #include "ui/frame/UpdateNotice.h"
 
@@ -30,5 +31,8 @@ public:
     UpdateNotice notice;
     juce::Component* tuningTag = nullptr;
     float scale = 1.0f;
+
+private:
+    obj::KeptText productWord;
 };
 } // namespace vesk::ui::frame

@@ -93,14 +93,17 @@ void OctaveCheek::paint (juce::Graphics& g)
 {
     const auto& t = layout();
     const float s = scaleFromParent (*this);
-    g.setColour (vesk::theme::textDim);
-    g.setFont (vesk::ui::type::regular (11.0f * s));
-    g.drawText ("Computer keys", scaledWithin (t.octaveCaption, s, t.octaveCheek.getPosition()),
-                juce::Justification::centredLeft, false);
+    obj::paintKeptText (g, captionText,
+                        obj::KeptTextKey::of ("Computer keys", vesk::ui::type::regular (11.0f * s), vesk::theme::textDim,
+                                              scaledWithin (t.octaveCaption, s, t.octaveCheek.getPosition()).toFloat(),
+                                              juce::Justification::centredLeft),
+                        getLocalBounds());
     const auto row = rangeRow();
-    g.setColour (vesk::theme::textHi);
-    g.setFont (vesk::ui::type::regular (13.0f * s));
-    g.drawSingleLineText (keyboard.typingRangeShort(), (int) row.textOrigin.x, (int) row.textOrigin.y,
-                          juce::Justification::left);
+    obj::paintKeptText (g, rangeText,
+                        obj::KeptTextKey::lineAt (keyboard.typingRangeShort(), vesk::ui::type::regular (13.0f * s),
+                                                  vesk::theme::textHi,
+                                                  { (int) row.textOrigin.x, (int) row.textOrigin.y },
+                                                  juce::Justification::left),
+                        getLocalBounds());
 }
 } // namespace vesk::ui::frame

@@ -1,6 +1,7 @@
 // The left cheek of the key band: "Computer keys" and the typing range between two octave chevrons.
 #pragma once
 
+#include "ui/controls/KeptText.h"
 #include "ui/frame/ChromeGlyph.h"
 
 namespace vesk::ui
@@ -36,5 +37,8 @@ public:
     const juce::String upGlyph = juce::String::charToString (0x203a);
     ChromeGlyph down { "Z", downGlyph, 16.0f };
     ChromeGlyph up { "X", upGlyph, 16.0f };
+
+private:
+    obj::KeptText captionText, rangeText;
 };
 } // namespace vesk::ui::frame

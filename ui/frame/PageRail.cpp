@@ -62,17 +62,19 @@ void PageRail::paint (juce::Graphics& g)
     const float s = scaleForWidth ((float) getWidth());
     const auto font = vesk::ui::type::regular (13.0f * s);
     const float fontHeight = font.getHeight();
-    g.setFont (font);
     for (int i = 0; i < pageCount; ++i)
     {
         const auto r = stationRect (i);
-        g.setColour (i == current ? vesk::theme::textHi : i == hovered ? vesk::theme::textMid : vesk::theme::textDim);
+        const auto colour =
+            i == current ? vesk::theme::textHi : i == hovered ? vesk::theme::textMid : vesk::theme::textDim;
         // The name's cap height (0.6305147 of the font height) is centred on the station; halves round away
         // from zero.
         const float cx = std::round ((float) r.getX() + (float) r.getWidth() / 2.0f);
         const float by = std::round ((float) r.getY() + (float) r.getHeight() / 2.0f + 0.6305147f * fontHeight / 2.0f);
-        g.drawSingleLineText (pageName (pageFromIndex (i)), (int) cx, (int) by,
-                              juce::Justification::horizontallyCentred);
+        obj::paintKeptText (g, names[(size_t) i],
+                            obj::KeptTextKey::lineAt (pageName (pageFromIndex (i)), font, colour, { (int) cx, (int) by },
+                                                      juce::Justification::horizontallyCentred),
+                            getLocalBounds());
         if (i == current)
         {
             const float e = std::round (20.0f * s);

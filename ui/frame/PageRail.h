@@ -1,6 +1,7 @@
 // The band under the header that lists the eight pages, and the one-line summaries its tooltips show.
 #pragma once
 
+#include "ui/controls/KeptText.h"
 #include "ui/frame/PageId.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -36,6 +37,7 @@ public:
 
 private:
     VeskAudioProcessor& processor;
+    std::array<obj::KeptText, pageCount> names;
 };
 
 // What a page is set to, in one line ("Poly 8 · Glide", "Delay · Reverb", "Off"); built afresh from the

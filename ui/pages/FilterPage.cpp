@@ -413,10 +413,13 @@ std::vector<FilterPage::Caption> FilterPage::captions() const
 
 void FilterPage::paint (juce::Graphics& g)
 {
-    g.setFont (type::regular (11.0f * pageScale (*this)));
-    g.setColour (theme::textDim);
-    for (const auto& caption : captions())
-        g.drawText (caption.text, local (caption.design), caption.justification, false);
+    const auto font = type::regular (11.0f * pageScale (*this));
+    const auto all = captions();
+    for (size_t i = 0; i < all.size(); ++i)
+        obj::paintKeptText (g, captionTexts[i],
+                            obj::KeptTextKey::of (all[i].text, font, theme::textDim, local (all[i].design).toFloat(),
+                                                  all[i].justification),
+                            getLocalBounds());
 }
 
 void FilterPage::resized()

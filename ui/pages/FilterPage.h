@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ui/controls/IndexDial.h"
+#include "ui/controls/KeptText.h"
 #include "ui/controls/KnobA.h"
 #include "ui/controls/SlideSelector.h"
 #include "ui/controls/SwitchKey.h"
@@ -85,6 +86,8 @@ private:
     void showFilter (int index);
     float plainValue (const juce::String& parameterId) const;
     juce::AudioProcessorValueTreeState& tree() const;
+
+    obj::KeptTexts captionTexts;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (FilterPage)
     JUCE_DECLARE_NON_COPYABLE (FilterPage)

@@ -476,7 +476,7 @@ void GlassEq::paint (juce::Graphics& g)
     juce::Path circle;
     circle.addEllipse (geo.cx - geo.r, geo.cy - geo.r, 2.0f * geo.r, 2.0f * geo.r);
     g.saveState();
-    g.reduceClipRegion (circle);
+    circleClip.reduce (g, circle);
 
     const auto bar = [&] (float y, float inset, juce::uint8 alpha)
     {
@@ -517,14 +517,14 @@ void GlassEq::paint (juce::Graphics& g)
     if (on)
     {
         g.setColour (theme::furnace.withAlpha ((juce::uint8) 0x38));
-        g.strokePath (curve, stroke (5.0f * s));
+        glowStroke.stroke (g, curve, stroke (5.0f * s));
         g.setColour (theme::lightCore.withAlpha ((juce::uint8) 0xf0));
-        g.strokePath (curve, stroke (1.6f * s));
+        coreStroke.stroke (g, curve, stroke (1.6f * s));
     }
     else
     {
         g.setColour (theme::textDim.withAlpha ((juce::uint8) 0xcc));
-        g.strokePath (curve, stroke (1.2f * s));
+        dimStroke.stroke (g, curve, stroke (1.2f * s));
     }
     for (int n = 0; n < 3; ++n)
         paintNode (g, geo, n, on);

@@ -2,6 +2,7 @@
 // dragging, the keys, the wheel and a double-click reset.
 #pragma once
 
+#include "toolkit/CachedRaster.h"
 #include "toolkit/FeelSpec.h"
 #include "toolkit/GestureCoalescer.h"
 #include "ui/controls/Interaction.h"
@@ -92,6 +93,9 @@ public:
     bool applying = false;
 
 private:
+    // The circle's clip and the curve's strokes, kept while the curve and the size stay the same.
+    tessel2::CachedPathClip circleClip;
+    tessel2::CachedPathStroke glowStroke, coreStroke, dimStroke;
     float value (int index, float missing) const;
     juce::RangedAudioParameter* parameter (int index) const;
     static int gainIndex (int n);

@@ -183,20 +183,20 @@ void GlassShape::paint (juce::Graphics& g)
     juce::Graphics::ScopedSaveState saved (g);
     juce::Path circle;
     circle.addEllipse (cx - radius, cy - radius, 2.0f * radius, 2.0f * radius);
-    g.reduceClipRegion (circle);
+    circleClip.reduce (g, circle);
 
     g.setColour (theme::textFaint.withAlpha ((juce::uint8) 0x73));
     g.fillRect (juce::Rectangle<float> (cx - 0.8f * radius, std::round (cy + 0.42f * radius), 1.6f * radius,
                                         std::max (s, 1.0f)));
 
     const auto path = shapePath();
-    const auto stroke = [&g, &path] (float thickness) {
-        g.strokePath (path,
-                      juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    const auto stroke = [&g, &path] (tessel2::CachedPathStroke& kept, float thickness) {
+        kept.stroke (g, path,
+                     juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     };
     g.setColour (theme::furnace.withAlpha ((juce::uint8) 0x38));
-    stroke (5.0f * s);
+    stroke (glowStroke, 5.0f * s);
     g.setColour (theme::lightCore.withAlpha ((juce::uint8) 0xF0));
-    stroke (1.6f * s);
+    stroke (coreStroke, 1.6f * s);
 }
 } // namespace vesk::ui::glass

@@ -1,6 +1,8 @@
 // The shape view: the current shape of one envelope or one LFO, drawn from its parameters inside the lens.
 #pragma once
 
+#include "toolkit/CachedRaster.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -41,6 +43,10 @@ public:
     std::vector<std::unique_ptr<juce::ParameterAttachment>> watchers;
 
 private:
+    // The circle's clip and the two strokes, kept while the shape and the size stay the same.
+    tessel2::CachedPathClip circleClip;
+    tessel2::CachedPathStroke glowStroke, coreStroke;
+
     float value (const char* name) const;
     juce::Path envelopePath (juce::Rectangle<float> box) const;
     juce::Path lfoPath (juce::Rectangle<float> box) const;

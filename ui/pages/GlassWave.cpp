@@ -205,7 +205,7 @@ void GlassWave::paintLayer (juce::Graphics& g)
     const juce::Graphics::ScopedSaveState saved (g);
     juce::Path glass;
     glass.addEllipse (at.cx - at.r, at.cy - at.r, 2.0f * at.r, 2.0f * at.r);
-    g.reduceClipRegion (glass);
+    glassClip.reduce (g, glass);
 
     const auto& t = at.trace;
     g.setColour (withAlpha (theme::textFaint, 0x73));

@@ -2,6 +2,8 @@
 // overview of the loaded sample with its start marker and name.
 #pragma once
 
+#include "toolkit/CachedRaster.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -50,6 +52,8 @@ public:
     Geometry geometry() const;
 
 private:
+    // The glass's round clip, kept while the size stays the same.
+    tessel2::CachedPathClip glassClip;
     // The lens repaints every frame while it moves; the drawing changes far less often, so it is kept as a
     // picture at the context's pixel density and drawn again until something it shows changes.
     struct Look

@@ -150,7 +150,7 @@ void expectSameAsDirect (TextRig& rig, float scale, const char* what)
                          << " kept, " << direct.getPixelAt (first.x, first.y).toString() << " direct";
 }
 
-TEST (KnobText, KeptPicturesPaintWhatDirectDrawingPaints)
+TEST (KeptText, KeptPicturesPaintWhatDirectDrawingPaints)
 {
     for (bool withArt : { false, true })
     {
@@ -218,7 +218,7 @@ TEST (KnobText, KeptPicturesPaintWhatDirectDrawingPaints)
     }
 }
 
-TEST (KnobText, CrowdedLettersSharePixelsAndStillMatch)
+TEST (KeptText, CrowdedLettersSharePixelsAndStillMatch)
 {
     // The crowded label's letters touch shared pixels at scale 1, so its pictures need a second layer; a
     // plain word needs one. Blended over two grounds, at device offsets small and large, both match
@@ -240,12 +240,12 @@ TEST (KnobText, CrowdedLettersSharePixelsAndStillMatch)
                         g.drawText (text, juce::Rectangle<float> (3.0f, 2.0f, 140.0f, 16.0f),
                                     juce::Justification::centredLeft, false);
                     };
-                    vesk::ui::obj::KnobTextKey key;
+                    vesk::ui::obj::KeptTextKey key;
                     key.text = text;
                     juce::Image kept (juce::Image::ARGB, (int) (1500 * scale), (int) (1000 * scale), true,
                                       juce::SoftwareImageType());
                     auto direct = kept.createCopy();
-                    vesk::ui::obj::KnobText pictures;
+                    vesk::ui::obj::KeptText pictures;
                     for (auto* image : { &kept, &direct })
                     {
                         juce::Graphics g (*image);
@@ -268,9 +268,9 @@ TEST (KnobText, CrowdedLettersSharePixelsAndStillMatch)
     EXPECT_GE (mostLayers, 2u);
 }
 
-TEST (KnobText, DrawingOtherThanTextIsNotKept)
+TEST (KeptText, DrawingOtherThanTextIsNotKept)
 {
-    vesk::ui::obj::KnobTextKey key;
+    vesk::ui::obj::KeptTextKey key;
     key.text = "x";
     juce::Image image (juce::Image::ARGB, 40, 40, true, juce::SoftwareImageType());
     // A rectangle, a glyph in the target's own colour or font: each is drawn directly instead.
@@ -289,7 +289,7 @@ TEST (KnobText, DrawingOtherThanTextIsNotKept)
     };
     for (const auto& draw : refused)
     {
-        vesk::ui::obj::KnobText text;
+        vesk::ui::obj::KeptText text;
         juce::Graphics g (image);
         EXPECT_FALSE (text.render (g, key, { 0, 0, 20, 20 }, draw));
         EXPECT_TRUE (text.refuses (key));
@@ -297,7 +297,7 @@ TEST (KnobText, DrawingOtherThanTextIsNotKept)
     }
 
     // At a display scale of 1.5 the pictures would not land on whole pixels: drawn directly, not refused.
-    vesk::ui::obj::KnobText text;
+    vesk::ui::obj::KeptText text;
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (1.5f));
     const auto plain = [] (juce::Graphics& tg)

@@ -1,6 +1,7 @@
-// The window painted with the chassis left out under what the lens and the knobs cover opaquely is, pixel for
-// pixel, the window painted in full: on every page, a view of each, the overlays, at display scale 1 and 2, with and
-// without art.
+// The window painted with its shortcuts is, pixel for pixel, the window painted without them: the chassis left out
+// under what the lens and the knobs cover opaquely, and the controls' text blended from kept pictures instead of
+// drawn glyph by glyph. On every page, a view of each, the overlays, at display scale 1 and 2, with and without art.
+#include "ui/controls/KeptText.h"
 #include "ui/editor/EditorTour.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +13,17 @@ namespace vesk::test::cover
 {
 namespace
 {
-// The window painted over a loud colour, so that anything left unpainted shows.
-juce::Image paintWindow (VeskAudioProcessorEditor& editor, int scale, bool covers)
+enum class Shortcut
 {
-    editor.frame.opaqueCovers = covers;
+    covers,
+    keptText
+};
+
+// The window painted over a loud colour, so that anything left unpainted shows, with one shortcut on or off.
+juce::Image paintWindow (VeskAudioProcessorEditor& editor, int scale, Shortcut shortcut, bool on)
+{
+    editor.frame.opaqueCovers = shortcut != Shortcut::covers || on;
+    ui::obj::keptTextAllowed() = shortcut != Shortcut::keptText || on;
     juce::Image picture (juce::Image::ARGB, 1280 * scale, 860 * scale, false);
     picture.clear (picture.getBounds(), juce::Colours::magenta);
     {
@@ -24,6 +32,7 @@ juce::Image paintWindow (VeskAudioProcessorEditor& editor, int scale, bool cover
         editor.paintEntireComponent (g, true);
     }
     editor.frame.opaqueCovers = true;
+    ui::obj::keptTextAllowed() = true;
     return picture;
 }
 
@@ -59,7 +68,7 @@ int area (const juce::RectangleList<int>& list)
     return sum;
 }
 
-void tourComparing (bool withArt, std::initializer_list<int> scales)
+void tourComparing (bool withArt, std::initializer_list<int> scales, Shortcut shortcut)
 {
     tour::ArtInPlace art (withArt);
     int compared = 0, covered = 0;
@@ -71,15 +80,17 @@ void tourComparing (bool withArt, std::initializer_list<int> scales)
                          for (const int scale : scales)
                          {
                              SCOPED_TRACE (where + ", scale " + juce::String (scale));
-                             const auto full = paintWindow (editor, scale, false);
-                             const auto withCovers = paintWindow (editor, scale, true);
-                             EXPECT_EQ (differingRows (full, withCovers), 0);
+                             // With the shortcut first: kept text is then drawn from pictures kept at the last
+                             // step wherever that text did not change.
+                             const auto shortened = paintWindow (editor, scale, shortcut, true);
+                             const auto full = paintWindow (editor, scale, shortcut, false);
+                             EXPECT_EQ (differingRows (full, shortened), 0);
                              ++compared;
                              const auto coverArea = area (tessel2::coveredByDescendants (
                                  editor.frame, (float) scale, editor.frame.getLocalBounds()));
                              if (! editor.libraryShowing() && coverArea > 528 * 528 / 2)
                                  ++covered;
-                             if (where == "Play" || where == "Filter 1 model 0")
+                             if (shortcut == Shortcut::covers && (where == "Play" || where == "Filter 1 model 0"))
                                  std::cout << "[ cover    ] " << where << ", scale " << scale << ": " << coverArea
                                            << " of the window's 1280 x 860 pixels covered" << std::endl;
                          }
@@ -92,7 +103,19 @@ void tourComparing (bool withArt, std::initializer_list<int> scales)
 }
 } // namespace
 
-TEST (OpaqueCover, LeavingTheChassisOutUnderCoversChangesNoPixelWithArt) { tourComparing (true, { 1, 2 }); }
+TEST (OpaqueCover, LeavingTheChassisOutUnderCoversChangesNoPixelWithArt)
+{
+    tourComparing (true, { 1, 2 }, Shortcut::covers);
+}
 
-TEST (OpaqueCover, LeavingTheChassisOutUnderCoversChangesNoPixelWithoutArt) { tourComparing (false, { 2 }); }
+TEST (OpaqueCover, LeavingTheChassisOutUnderCoversChangesNoPixelWithoutArt)
+{
+    tourComparing (false, { 2 }, Shortcut::covers);
+}
+
+TEST (KeptText, TextFromKeptPicturesChangesNoPixelOfTheWindow)
+{
+    tourComparing (true, { 1, 2 }, Shortcut::keptText);
+    tourComparing (false, { 2 }, Shortcut::keptText);
+}
 } // namespace vesk::test::cover

@@ -1,5 +1,6 @@
-// A piece of a knob's text (its label, a mark, its value line) kept as pictures at the display's pixel
-// density, drawn once through the same calls as a direct paint and afterwards only blended.
+// A piece of a control's text (a knob's label, marks and value line, a key's word, a tab's name) kept as
+// pictures at the display's pixel density, drawn once through the same calls as a direct paint and afterwards
+// only blended: at display scale 2 the framework's glyph drawing is a large share of a window's repaint.
 #pragma once
 
 #include <juce_graphics/juce_graphics.h>
@@ -10,7 +11,7 @@
 namespace vesk::ui::obj
 {
 // Everything a piece of text's drawing depends on: two equal keys draw the same pixels.
-struct KnobTextKey
+struct KeptTextKey
 {
     juce::String text, unitText;
     juce::Font font, unitFont;
@@ -18,9 +19,17 @@ struct KnobTextKey
     juce::Rectangle<float> area;
     int flags = 0;
     float scale = 0.0f;
+    bool line = false; // drawn as one line from a baseline point (`area`'s position), not placed in `area`
 
-    bool operator== (const KnobTextKey&) const;
-    bool operator!= (const KnobTextKey& other) const { return ! (*this == other); }
+    // A single piece of text in one font and colour, placed in `area` by `justification`.
+    static KeptTextKey of (const juce::String& text, const juce::Font& font, juce::Colour colour,
+                           juce::Rectangle<float> area, juce::Justification justification);
+    // A single line of text whose baseline starts (or, by `justification`, ends or centres) at `at`.
+    static KeptTextKey lineAt (const juce::String& text, const juce::Font& font, juce::Colour colour,
+                               juce::Point<int> at, juce::Justification justification);
+
+    bool operator== (const KeptTextKey&) const;
+    bool operator!= (const KeptTextKey& other) const { return ! (*this == other); }
 };
 
 // Message thread only. A direct paint blends each glyph, one after the other, onto the pixels below it.
@@ -30,21 +39,21 @@ struct KnobTextKey
 // in order repeats the direct paint's arithmetic pixel for pixel, on ARGB and RGB targets alike. Only
 // the software renderer at display scales 1 and 2, where the pictures land on whole device pixels,
 // keeps pictures; elsewhere the text is drawn directly.
-class KnobText
+class KeptText
 {
 public:
     // Blends the pictures when they hold this key for the context's current placement; false otherwise.
-    bool drawKept (juce::Graphics& g, const KnobTextKey& key) const;
+    bool drawKept (juce::Graphics& g, const KeptTextKey& key) const;
 
     // Runs `draw` against a recorder of a component with these local bounds and renders the glyphs it
     // draws into pictures for the context's current placement. False, and nothing kept, when the context
     // cannot take pictures, or the drawing does anything but set colours, opacity and fonts and draw
     // glyphs, draws a glyph before setting both, or reaches pixels it cannot account for.
-    bool render (juce::Graphics& g, const KnobTextKey& key, juce::Rectangle<int> localBounds,
+    bool render (juce::Graphics& g, const KeptTextKey& key, juce::Rectangle<int> localBounds,
                  const std::function<void (juce::Graphics&)>& draw);
 
     // True when this key's drawing was found unfit for pictures: it is drawn directly without retrying.
-    bool refuses (const KnobTextKey& key) const { return refused && key == kept; }
+    bool refuses (const KeptTextKey& key) const { return refused && key == kept; }
 
     void clear();
 
@@ -67,18 +76,21 @@ private:
     std::vector<Layer> layers;
     std::vector<juce::Point<float>> glyphs; // each glyph's origin in the component's coordinates
     std::vector<Placement> placements;
-    KnobTextKey kept;
+    KeptTextKey kept;
     float scale = 0.0f;
     bool holding = false, refused = false;
 };
 
+// Whether kept text may be used at all; false draws every piece directly (comparisons in tests). Message thread.
+bool& keptTextAllowed();
+
 // Draws a piece of text through its pictures when `keep` is set and the context allows, rendering them
 // first when the key or the placement changed; otherwise calls `draw` on the context.
 template <typename Draw>
-void paintKnobText (juce::Graphics& g, KnobText& text, bool keep, const KnobTextKey& key,
+void paintKeptText (juce::Graphics& g, KeptText& text, bool keep, const KeptTextKey& key,
                     juce::Rectangle<int> localBounds, Draw&& draw)
 {
-    if (keep)
+    if (keep && keptTextAllowed())
     {
         if (text.drawKept (g, key))
             return;
@@ -92,4 +104,24 @@ void paintKnobText (juce::Graphics& g, KnobText& text, bool keep, const KnobText
     }
     draw (g);
 }
+
+// The usual piece: `key.text` in `key.font` and `key.colour`, placed in `key.area` by `key.flags` as
+// `drawText` places it, without shrinking to fit; or, for a line key, as `drawSingleLineText` places it.
+void paintKeptText (juce::Graphics& g, KeptText& text, const KeptTextKey& key, juce::Rectangle<int> localBounds,
+                    bool keep = true);
+
+// A row of pieces of text that grows as pieces are asked for.
+class KeptTexts
+{
+public:
+    KeptText& operator[] (size_t i)
+    {
+        if (i >= texts.size())
+            texts.resize (i + 1);
+        return texts[i];
+    }
+
+private:
+    std::vector<KeptText> texts;
+};
 } // namespace vesk::ui::obj

@@ -1,6 +1,6 @@
-// A knob's text kept as pictures: a recorder of the text drawing calls, their replay glyph by glyph at
+// A control's text kept as pictures: a recorder of the text drawing calls, their replay glyph by glyph at
 // the display's density, and the layers that give back the direct paint's pixels when blended.
-#include "ui/controls/KnobAText.h"
+#include "ui/controls/KeptText.h"
 #include "toolkit/ImageBlit.h"
 
 #include <algorithm>
@@ -205,14 +205,14 @@ juce::Point<float> deviceGlyphPoint (const Transform& t, juce::Point<float> p)
 }
 } // namespace
 
-bool KnobTextKey::operator== (const KnobTextKey& other) const
+bool KeptTextKey::operator== (const KeptTextKey& other) const
 {
     return text == other.text && unitText == other.unitText && colour == other.colour &&
            unitColour == other.unitColour && area == other.area && flags == other.flags && scale == other.scale &&
-           font == other.font && unitFont == other.unitFont;
+           line == other.line && font == other.font && unitFont == other.unitFont;
 }
 
-void KnobText::clear()
+void KeptText::clear()
 {
     layers.clear();
     glyphs.clear();
@@ -222,7 +222,7 @@ void KnobText::clear()
     scale = 0.0f;
 }
 
-bool KnobText::drawKept (juce::Graphics& g, const KnobTextKey& wanted) const
+bool KeptText::drawKept (juce::Graphics& g, const KeptTextKey& wanted) const
 {
     if (! holding || kept != wanted)
         return false;
@@ -247,7 +247,7 @@ bool KnobText::drawKept (juce::Graphics& g, const KnobTextKey& wanted) const
     return true;
 }
 
-bool KnobText::render (juce::Graphics& g, const KnobTextKey& wanted, juce::Rectangle<int> localBounds,
+bool KeptText::render (juce::Graphics& g, const KeptTextKey& wanted, juce::Rectangle<int> localBounds,
                        const std::function<void (juce::Graphics&)>& draw)
 {
     clear();
@@ -293,8 +293,8 @@ bool KnobText::render (juce::Graphics& g, const KnobTextKey& wanted, juce::Recta
     const int width = (int) std::lround ((float) localBounds.getWidth() * frame->scale);
     const int height = (int) std::lround ((float) localBounds.getHeight() * frame->scale);
     const int margin = 64;
-    const juce::Point<int> corner (frame->origin.x - margin, frame->origin.y - margin - (frame->origin.y & 1));
-    const juce::Rectangle<int> area (frame->origin.x - corner.x, frame->origin.y - corner.y, width, height);
+    juce::Point<int> corner (frame->origin.x - margin, frame->origin.y - margin - (frame->origin.y & 1));
+    auto area = juce::Rectangle<int> (frame->origin.x - corner.x, frame->origin.y - corner.y, width, height);
     scale = frame->scale;
     if (width <= 0 || height <= 0 || glyphs.empty())
     {
@@ -302,9 +302,56 @@ bool KnobText::render (juce::Graphics& g, const KnobTextKey& wanted, juce::Recta
         return true;
     }
 
+    // Where a glyph can have reached: its origin with a wide margin of its font's height. Anything beyond is
+    // caught below.
+    const auto reachOf = [] (juce::Point<float> at, float h)
+    {
+        return juce::Rectangle<float> (at.x - 1.5f * h, at.y - 2.0f * h, 5.0f * h, 3.5f * h)
+            .expanded (2.0f)
+            .getSmallestIntegerContainer();
+    };
+    // Only the part of the component around the glyphs' reach is rendered, still starting on an even row and a
+    // margin left of the glyphs (or at the component's own margin): a wide component, such as a row of words
+    // across the window, would otherwise cost pictures of its whole size.
+    juce::Rectangle<int> reached;
+    {
+        float fontHeight = 0.0f, tallest = 1.0f;
+        std::vector<float> fontHeights;
+        size_t glyph = 0;
+        for (const auto& op : recorder.ops)
+            if (op.kind == GlyphRecorder::Op::Kind::save)
+                fontHeights.push_back (fontHeight);
+            else if (op.kind == GlyphRecorder::Op::Kind::restore)
+            {
+                fontHeight = fontHeights.back();
+                fontHeights.pop_back();
+            }
+            else if (op.kind == GlyphRecorder::Op::Kind::font)
+                fontHeight = op.font.getHeight();
+            else if (op.kind == GlyphRecorder::Op::Kind::glyph)
+            {
+                const float h = std::max (1.0f, fontHeight * scale);
+                tallest = std::max (tallest, h);
+                reached = reached.getUnion (
+                    reachOf (deviceGlyphPoint (*transform, glyphs[glyph++]) - corner.toFloat(), h));
+            }
+        reached = reached.expanded ((int) std::ceil (2.0f * tallest) + 2).getIntersection (area);
+        if (reached.isEmpty())
+        {
+            holding = true;
+            return true;
+        }
+        const juce::Point<int> shift (std::max (0, reached.getX() - 64), reached.getY() & ~1);
+        corner += shift;
+        area -= shift;
+        reached -= shift;
+    }
+    // The component's pixels in the scratch image: the drawing is clipped to them, as the target clips it.
+    const auto inComponent = area.getIntersection ({ 0, 0, reached.getRight(), reached.getBottom() });
+
     // Each glyph is drawn alone onto a clear image, where a pixel ends up as exactly what the glyph
     // blends onto whatever lies below it; that value goes to the first layer still clear there.
-    juce::Image scratch (juce::Image::ARGB, area.getRight(), area.getBottom(), true, juce::SoftwareImageType());
+    juce::Image scratch (juce::Image::ARGB, reached.getRight(), reached.getBottom(), true, juce::SoftwareImageType());
     // Software images keep their pixels in one place for their lifetime.
     struct Level
     {
@@ -331,7 +378,7 @@ bool KnobText::render (juce::Graphics& g, const KnobTextKey& wanted, juce::Recta
         pixelAt (data, x, y) = value;
     };
     {
-        juce::LowLevelGraphicsSoftwareRenderer context (scratch, {}, juce::RectangleList<int> (area));
+        juce::LowLevelGraphicsSoftwareRenderer context (scratch, {}, juce::RectangleList<int> (inComponent));
         if (scale != 1.0f)
             context.addTransform (juce::AffineTransform::scale (scale));
         float fontHeight = 0.0f;
@@ -370,13 +417,7 @@ bool KnobText::render (juce::Graphics& g, const KnobTextKey& wanted, juce::Recta
             const auto at = deviceGlyphPoint (*transform, glyphs[glyph++]) - corner.toFloat();
             context.drawGlyph (op.glyph, juce::AffineTransform::translation (at.x / scale, at.y / scale));
 
-            // Where the glyph can have reached: its origin with a wide margin of its font's height.
-            // Anything beyond is caught below.
-            const float h = std::max (1.0f, fontHeight * scale);
-            const auto reach = juce::Rectangle<float> (at.x - 1.5f * h, at.y - 2.0f * h, 5.0f * h, 3.5f * h)
-                                   .expanded (2.0f)
-                                   .getSmallestIntegerContainer()
-                                   .getIntersection (area);
+            const auto reach = reachOf (at, std::max (1.0f, fontHeight * scale)).getIntersection (inComponent);
             for (int y = reach.getY(); y < reach.getBottom(); ++y)
                 for (int x = reach.getX(); x < reach.getRight(); ++x)
                 {
@@ -407,5 +448,46 @@ bool KnobText::render (juce::Graphics& g, const KnobTextKey& wanted, juce::Recta
     }
     holding = true;
     return true;
+}
+KeptTextKey KeptTextKey::of (const juce::String& text, const juce::Font& font, juce::Colour colour,
+                             juce::Rectangle<float> area, juce::Justification justification)
+{
+    KeptTextKey key;
+    key.text = text;
+    key.font = font;
+    key.colour = colour;
+    key.area = area;
+    key.flags = justification.getFlags();
+    return key;
+}
+
+KeptTextKey KeptTextKey::lineAt (const juce::String& text, const juce::Font& font, juce::Colour colour,
+                                 juce::Point<int> at, juce::Justification justification)
+{
+    auto key = of (text, font, colour, juce::Rectangle<int> (at.x, at.y, 0, 0).toFloat(), justification);
+    key.line = true;
+    return key;
+}
+
+bool& keptTextAllowed()
+{
+    static bool allowed = true;
+    return allowed;
+}
+
+void paintKeptText (juce::Graphics& g, KeptText& text, const KeptTextKey& key, juce::Rectangle<int> localBounds,
+                    bool keep)
+{
+    paintKeptText (g, text, keep, key, localBounds,
+                   [&key] (juce::Graphics& tg)
+                   {
+                       tg.setColour (key.colour);
+                       tg.setFont (key.font);
+                       if (key.line)
+                           tg.drawSingleLineText (key.text, (int) key.area.getX(), (int) key.area.getY(),
+                                                  juce::Justification (key.flags));
+                       else
+                           tg.drawText (key.text, key.area, juce::Justification (key.flags), false);
+                   });
 }
 } // namespace vesk::ui::obj
