@@ -252,6 +252,7 @@ void CachedPathStroke::stroke (juce::Graphics& g, const juce::Path& path, const 
             inRuns && under != nullptr && under->kept != nullptr && under->kept->region.get() == state->clip.get()
                 ? under->kept->rows.get()
                 : nullptr;
+        rowWise = clipRows != nullptr;
         if (clipRows != nullptr)
         {
             // Row by row as the bands below would be, clipped as the clip's table clips them.

@@ -53,6 +53,8 @@ public:
                  const CachedPathClip* under = nullptr);
     /** Whether the last `stroke` filled the kept coverage (tests). */
     bool lastWasReused() const noexcept { return reused; }
+    /** Whether the last `stroke` that was not reused was rasterised row by row here (tests). */
+    bool lastWasRowWise() const noexcept { return rowWise; }
 
 private:
     struct Kept;
@@ -82,6 +84,7 @@ private:
     std::vector<Run> runs;
     std::vector<juce::uint8> levels;
     bool reused = false;
+    bool rowWise = false;
 
     JUCE_DECLARE_NON_COPYABLE (CachedPathStroke)
 };

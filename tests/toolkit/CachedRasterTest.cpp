@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 
 namespace cached_raster_tests
@@ -195,5 +196,63 @@ TEST (CachedRaster, BlendsLevelsAsTheFrameworkBlendsEachPixel)
                 EXPECT_EQ (differing, 0);
             }
     }
+}
+
+// Strokes rasterised row by row under a kept clip draw the framework's pixels for any path: random walks with sharp
+// turns, loops, vertical and horizontal runs and stretches outside the clip, with every joint and end, at scales on
+// and between whole pixels, under circles between pixels.
+TEST (CachedRaster, StrokesUnderAKeptClipDrawWhatTheFrameworkDraws)
+{
+    juce::Random random (5);
+    const juce::PathStrokeType::JointStyle joints[] = { juce::PathStrokeType::curved, juce::PathStrokeType::mitered,
+                                                        juce::PathStrokeType::beveled };
+    const juce::PathStrokeType::EndCapStyle ends[] = { juce::PathStrokeType::rounded, juce::PathStrokeType::butt,
+                                                       juce::PathStrokeType::square };
+    int rowWise = 0;
+    for (int trial = 0; trial < 24; ++trial)
+    {
+        SCOPED_TRACE (trial);
+        juce::Path path;
+        auto at = juce::Point<float> (random.nextFloat() * 120.0f, random.nextFloat() * 120.0f);
+        path.startNewSubPath (at);
+        const auto steps = 3 + random.nextInt (60);
+        for (int i = 0; i < steps; ++i)
+        {
+            const auto kind = random.nextInt (4);
+            const auto length = 0.3f + random.nextFloat() * (kind == 0 ? 40.0f : 6.0f);
+            const auto angle = random.nextFloat() * juce::MathConstants<float>::twoPi;
+            at += kind == 1   ? juce::Point<float> (length, 0.0f)
+                  : kind == 2 ? juce::Point<float> (0.0f, -length)
+                              : juce::Point<float> (length * std::cos (angle), length * std::sin (angle));
+            path.lineTo (at);
+        }
+        const juce::PathStrokeType type (0.4f + random.nextFloat() * 9.0f, joints[trial % 3], ends[(trial / 3) % 3]);
+        const auto scale = std::array<float, 4> { 1.0f, 2.0f, 1.5f, 1.25f }[(size_t) (trial % 4)];
+        juce::Path circle;
+        circle.addEllipse (5.0f + random.nextFloat() * 10.0f, 3.3f + random.nextFloat() * 10.0f, 90.0f, 96.5f);
+        const auto colour = juce::Colour ((juce::uint32) random.nextInt64() | 0x10000000u);
+
+        const auto expected = drawn (
+            scale, [] (juce::Graphics&) {},
+            [&] (juce::Graphics& g)
+            {
+                g.reduceClipRegion (circle);
+                g.setColour (colour);
+                g.strokePath (path, type);
+            });
+        tessel2::CachedPathClip clip;
+        tessel2::CachedPathStroke stroke;
+        const auto actual = drawn (
+            scale, [] (juce::Graphics&) {},
+            [&] (juce::Graphics& g)
+            {
+                clip.reduce (g, circle);
+                g.setColour (colour);
+                stroke.stroke (g, path, type, &clip);
+            });
+        EXPECT_EQ (differingPixels (actual, expected), 0);
+        rowWise += stroke.lastWasRowWise() ? 1 : 0;
+    }
+    EXPECT_EQ (rowWise, 24);
 }
 } // namespace cached_raster_tests
