@@ -54,8 +54,10 @@ struct CachedPathClip::Kept
     juce::AffineTransform transform;
     juce::Path path;
     Regions::Base::Ptr region;
-    // The region's rows made here the framework's way; none unless they walk into the region's very pixels.
+    // The region's rows made here the framework's way, once a stroke under it asks for them; none unless they walk
+    // into the region's very pixels.
     std::unique_ptr<detail::ClipRows> rows;
+    bool rowsMade = false;
 };
 
 namespace
@@ -136,7 +138,6 @@ void CachedPathClip::reduce (juce::Graphics& g, const juce::Path& path)
     fresh->path = path;
     g.reduceClipRegion (path);
     fresh->region = stateOf (g)->clip;
-    fresh->rows = rowsOf (fresh->from, path, transform, fresh->region.get());
     kept = std::move (fresh);
 }
 
@@ -248,10 +249,17 @@ void CachedPathStroke::stroke (juce::Graphics& g, const juce::Path& path, const 
     if (! outline.isEmpty() &&
         outline.getBoundsTransformed (transform).getSmallestIntegerContainer().intersects (clipRect))
     {
-        const auto* clipRows =
-            inRuns && under != nullptr && under->kept != nullptr && under->kept->region.get() == state->clip.get()
-                ? under->kept->rows.get()
-                : nullptr;
+        const detail::ClipRows* clipRows = nullptr;
+        if (inRuns && under != nullptr && under->kept != nullptr && under->kept->region.get() == state->clip.get())
+        {
+            auto& clipKept = *under->kept;
+            if (! clipKept.rowsMade)
+            {
+                clipKept.rowsMade = true;
+                clipKept.rows = rowsOf (clipKept.from, clipKept.path, clipKept.transform, clipKept.region.get());
+            }
+            clipRows = clipKept.rows.get();
+        }
         rowWise = clipRows != nullptr;
         if (clipRows != nullptr)
         {
