@@ -326,5 +326,19 @@ const juce::RenderingHelpers::TranslationOrTransform* softwareRendererTransform 
     return state != nullptr ? &state->transform : nullptr;
 }
 
+std::optional<WholePixelFrame> wholePixelFrame (const juce::RenderingHelpers::TranslationOrTransform* t)
+{
+    if (t == nullptr)
+        return std::nullopt;
+    if (t->isOnlyTranslated)
+        return WholePixelFrame { 1.0f, t->offset };
+    const auto& m = t->complexTransform;
+    if (t->isRotated || m.mat01 != 0.0f || m.mat10 != 0.0f || m.mat00 != m.mat11 ||
+        (m.mat00 != 1.0f && m.mat00 != 2.0f) || m.mat02 != std::floor (m.mat02) || m.mat12 != std::floor (m.mat12) ||
+        std::abs (m.mat02) > 1.0e6f || std::abs (m.mat12) > 1.0e6f)
+        return std::nullopt;
+    return WholePixelFrame { m.mat00, { (int) m.mat02, (int) m.mat12 } };
+}
+
 bool lastImageDrawWasRowWise() noexcept { return rowWise; }
 } // namespace tessel2

@@ -4,6 +4,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <optional>
+
 namespace tessel2
 {
 /** Draws `image` with `transform` exactly as `g.drawImageTransformed (image, transform)` does, pixel for pixel.
@@ -28,6 +30,16 @@ void copyPixels (const juce::Image& from, juce::Rectangle<int> area, juce::Image
 /** The software renderer's current transform for `g`; null for any other renderer. Where a paint puts each
     pixel or glyph depends on it to the last bit of a float, so pictures made to be copied must be made for it. */
 const juce::RenderingHelpers::TranslationOrTransform* softwareRendererTransform (juce::Graphics& g);
+
+/** Where a software renderer's drawing lands when it is upright at scale 1 or 2 with its origin on a whole device
+    pixel: pictures made in device pixels are copied there one-to-one, and positions computed for them are exact. */
+struct WholePixelFrame
+{
+    float scale;
+    juce::Point<int> origin; // the device pixel of the logical origin
+};
+/** The frame of a renderer's transform, or nothing for any other transform (or none). */
+std::optional<WholePixelFrame> wholePixelFrame (const juce::RenderingHelpers::TranslationOrTransform* transform);
 
 /** Whether the last `drawImage` on this thread drew the rows itself rather than handing the picture to the
     framework (tests). */

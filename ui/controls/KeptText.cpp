@@ -175,27 +175,6 @@ juce::Rectangle<int> usedArea (const juce::Image& image)
 
 using Transform = juce::RenderingHelpers::TranslationOrTransform;
 
-// A transform pictures can be made for: scale 1 or 2, upright, its origin on a whole device pixel.
-struct Frame
-{
-    float scale;
-    juce::Point<int> origin; // device pixel of the component's (0, 0)
-};
-
-std::optional<Frame> frameOf (const Transform* t)
-{
-    if (t == nullptr)
-        return std::nullopt;
-    if (t->isOnlyTranslated)
-        return Frame { 1.0f, t->offset };
-    const auto& m = t->complexTransform;
-    if (t->isRotated || m.mat01 != 0.0f || m.mat10 != 0.0f || m.mat00 != m.mat11 ||
-        (m.mat00 != 1.0f && m.mat00 != 2.0f) || m.mat02 != std::floor (m.mat02) || m.mat12 != std::floor (m.mat12) ||
-        std::abs (m.mat02) > 1.0e6f || std::abs (m.mat12) > 1.0e6f)
-        return std::nullopt;
-    return Frame { m.mat00, { (int) m.mat02, (int) m.mat12 } };
-}
-
 // Where the renderer puts a glyph drawn at this point of the component: the same arithmetic as its own.
 juce::Point<float> deviceGlyphPoint (const Transform& t, juce::Point<float> p)
 {
@@ -227,7 +206,7 @@ bool KeptText::drawKept (juce::Graphics& g, const KeptTextKey& wanted) const
     if (! holding || kept != wanted)
         return false;
     const auto* transform = tessel2::softwareRendererTransform (g);
-    const auto frame = frameOf (transform);
+    const auto frame = tessel2::wholePixelFrame (transform);
     if (! frame.has_value() || frame->scale != scale)
         return false;
     for (size_t i = 0; i < glyphs.size(); ++i)
@@ -252,7 +231,7 @@ bool KeptText::render (juce::Graphics& g, const KeptTextKey& wanted, juce::Recta
 {
     clear();
     const auto* transform = tessel2::softwareRendererTransform (g);
-    const auto frame = frameOf (transform);
+    const auto frame = tessel2::wholePixelFrame (transform);
     if (! frame.has_value() || localBounds.getPosition() != juce::Point<int>())
         return false;
     kept = wanted;

@@ -82,8 +82,8 @@ void HeaderBar::paint (juce::Graphics& g)
         if (k * (float) image.getWidth() > area.getWidth())
             k = area.getWidth() / (float) image.getWidth();
         g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        g.drawImageTransformed (
-            image, juce::AffineTransform::scale (k).translated (
+        logoPicture.draw (
+            g, image, juce::AffineTransform::scale (k).translated (
                        area.getX(), area.getY() + (area.getHeight() - k * (float) image.getHeight()) / 2.0f));
     }
 

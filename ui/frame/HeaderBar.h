@@ -2,6 +2,7 @@
 // Save and Library keys, update notice and Options key.
 #pragma once
 
+#include "toolkit/KeptResample.h"
 #include "ui/controls/KeptText.h"
 #include "ui/frame/HeaderParts.h"
 #include "ui/frame/UpdateNotice.h"
@@ -34,5 +35,6 @@ public:
 
 private:
     obj::KeptText productWord;
+    tessel2::KeptResample logoPicture;
 };
 } // namespace vesk::ui::frame
