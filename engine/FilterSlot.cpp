@@ -120,6 +120,16 @@ void FilterSlot::runPair (Filter& leftFilter, Filter& rightFilter, float* left, 
     // Local copies: the buffer stores could alias every state and pin it in memory each sample.
     Filter l = leftFilter, r = rightFilter;
     const float wet = mix;
+    if (right == nullptr)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float x = left[i];
+            left[i] = x + (l.processSample (x) - x) * wet;
+        }
+        leftFilter = l;
+        return;
+    }
     for (int i = 0; i < numSamples; ++i)
     {
         const float x = left[i], y = right[i];
@@ -142,7 +152,8 @@ void FilterSlot::runModel (float* left, float* right, int numSamples) noexcept
         break;
     case modelIndex (Model::comb):
         combLeft.process (left, numSamples, mix);
-        combRight.process (right, numSamples, mix);
+        if (right != nullptr)
+            combRight.process (right, numSamples, mix);
         break;
     case modelIndex (Model::formant):
         runPair (formantLeft, formantRight, left, right, numSamples);
@@ -163,7 +174,8 @@ void FilterSlot::fadeFromHeldOutput (float* left, float* right, int numSamples) 
     {
         const float held = static_cast<float> (fadeRemaining - i) * perSample;
         left[i] += (heldLeft - left[i]) * held;
-        right[i] += (heldRight - right[i]) * held;
+        if (right != nullptr)
+            right[i] += (heldRight - right[i]) * held;
     }
     fadeRemaining -= count;
 }
@@ -184,6 +196,7 @@ void FilterSlot::processBlock (float* left, float* right, int numSamples, const 
         fadeRemaining = 0;
     }
     lastLeft = left[numSamples - 1];
-    lastRight = right[numSamples - 1];
+    if (right != nullptr)
+        lastRight = right[numSamples - 1];
 }
 } // namespace vesk

@@ -67,7 +67,9 @@ public:
     void update (const Settings& settings, double noteHz, double noteNumber, double sampleRate) noexcept;
 
     /** Filters both buffers in place with the coefficients of the last update; reads only `on` of the
-        settings (off passes the buffers unchanged). numSamples 0..32. */
+        settings (off passes the buffers unchanged). numSamples 0..32. A null `right` filters the left
+        channel alone, exactly as it would be filtered beside a right one (the response view measures
+        one channel). */
     void processBlock (float* left, float* right, int numSamples, const Settings& settings) noexcept;
 
 private:

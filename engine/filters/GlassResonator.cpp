@@ -193,6 +193,24 @@ void GlassResonator::setCoefficients (const Parameters& parameters, double noteH
 
 void GlassResonator::process (float* left, float* right, int numSamples) noexcept
 {
+    if (right == nullptr)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float xl = left[i];
+            Lanes sumLeft {};
+            for (int group = 0; group < groupCount; ++group)
+            {
+                const Lanes yl = gain[group] * xl + a1[group] * leftY1[group] + a2[group] * leftY2[group];
+                leftY2[group] = leftY1[group];
+                leftY1[group] = yl;
+                sumLeft += yl;
+            }
+            const float wetLeft = normaliser * ((sumLeft[0] + sumLeft[1]) + (sumLeft[2] + sumLeft[3]));
+            left[i] = xl + (wetLeft - xl) * wetMix;
+        }
+        return;
+    }
     for (int i = 0; i < numSamples; ++i)
     {
         const float xl = left[i];

@@ -32,6 +32,7 @@ public:
     // Advances the shimmer by one 32-sample step and computes every mode's coefficients.
     void setCoefficients (const Parameters& parameters, double noteHz, double sampleRate) noexcept;
 
+    // Filters both channels in place; a null `right` filters the left alone, as it would be beside a right one.
     void process (float* left, float* right, int numSamples) noexcept;
 
 private:

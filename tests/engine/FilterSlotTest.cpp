@@ -13,6 +13,7 @@
 #include <cmath>
 #include <complex>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace
@@ -41,18 +42,23 @@ struct Note
 };
 
 // Renders a signal through a freshly prepared slot in 32-sample chunks, as the voice does; both
-// sides get the same input. Returns the left side and checks the right one matches.
+// sides get the same input. Returns the left side and checks that the right one matches, and that a copy
+// of the slot filtering the left side alone (as the response view measures) gives the same samples.
 std::vector<float> render (FilterSlot& slot, const FilterSlot::Settings& settings, const std::vector<float>& input,
                            double sampleRate = rate, Note note = {})
 {
-    std::vector<float> left = input, right = input;
+    auto alone = std::make_unique<FilterSlot> (slot);
+    std::vector<float> left = input, right = input, mono = input;
     for (size_t start = 0; start < input.size(); start += 32)
     {
         const int n = static_cast<int> (std::min<size_t> (32, input.size() - start));
         slot.update (settings, note.hz, note.number, sampleRate);
         slot.processBlock (left.data() + start, right.data() + start, n, settings);
+        alone->update (settings, note.hz, note.number, sampleRate);
+        alone->processBlock (mono.data() + start, nullptr, n, settings);
     }
     EXPECT_EQ (left, right);
+    EXPECT_EQ (left, mono);
     return left;
 }
 

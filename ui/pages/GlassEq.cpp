@@ -455,22 +455,28 @@ void GlassEq::paint (juce::Graphics& g)
     const auto y0 = (float) juce::roundToInt (geo.cy);
     const double tickHz[] = { 100.0, 1000.0, 10000.0 };
     const char* const tickLabels[] = { "100", "1k", "10k" };
-    g.setFont (type::regular (10.0f * s));
-    g.setColour (theme::textFaint);
+    const auto labelFont = type::regular (10.0f * s);
+    const auto label = [&] (size_t i, const juce::String& text, juce::Rectangle<float> area, juce::Justification j)
+    {
+        obj::paintKeptText (g, labelTexts[i], obj::KeptTextKey::of (text, labelFont, theme::textFaint, area, j),
+                            getLocalBounds());
+    };
     for (size_t i = 0; i < 3; ++i)
     {
         const auto x = (float) juce::roundToInt (geo.x (tickHz[i]));
-        g.drawText (tickLabels[i], juce::Rectangle<float> (x - 20.0f * s, geo.cy + 0.42f * geo.r, 40.0f * s, 12.0f * s),
-                    juce::Justification::centred, false);
+        label (i, tickLabels[i], juce::Rectangle<float> (x - 20.0f * s, geo.cy + 0.42f * geo.r, 40.0f * s, 12.0f * s),
+               juce::Justification::centred);
     }
+    size_t next = 3;
     for (const auto level : { 12.0f, -12.0f })
     {
         const auto y = geo.y (level);
         const auto xl = geo.cx - halfChord (geo, y, 0.0f);
-        g.drawText ((level > 0 ? juce::String ("+") : format::minusSign()) + "12",
-                    juce::Rectangle<int> (juce::roundToInt (xl + 20.0f * s), juce::roundToInt (y - 13.0f * s),
-                                          juce::roundToInt (40.0f * s), juce::roundToInt (12.0f * s)),
-                    juce::Justification::centredLeft, false);
+        label (next++, (level > 0 ? juce::String ("+") : format::minusSign()) + "12",
+               juce::Rectangle<int> (juce::roundToInt (xl + 20.0f * s), juce::roundToInt (y - 13.0f * s),
+                                     juce::roundToInt (40.0f * s), juce::roundToInt (12.0f * s))
+                   .toFloat(),
+               juce::Justification::centredLeft);
     }
 
     juce::Path circle;
@@ -517,14 +523,14 @@ void GlassEq::paint (juce::Graphics& g)
     if (on)
     {
         g.setColour (theme::furnace.withAlpha ((juce::uint8) 0x38));
-        glowStroke.stroke (g, curve, stroke (5.0f * s));
+        glowStroke.stroke (g, curve, stroke (5.0f * s), &circleClip);
         g.setColour (theme::lightCore.withAlpha ((juce::uint8) 0xf0));
-        coreStroke.stroke (g, curve, stroke (1.6f * s));
+        coreStroke.stroke (g, curve, stroke (1.6f * s), &circleClip);
     }
     else
     {
         g.setColour (theme::textDim.withAlpha ((juce::uint8) 0xcc));
-        dimStroke.stroke (g, curve, stroke (1.2f * s));
+        dimStroke.stroke (g, curve, stroke (1.2f * s), &circleClip);
     }
     for (int n = 0; n < 3; ++n)
         paintNode (g, geo, n, on);

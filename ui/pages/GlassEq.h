@@ -4,6 +4,7 @@
 
 #include "toolkit/CachedRaster.h"
 #include "toolkit/FeelSpec.h"
+#include "ui/controls/KeptText.h"
 #include "toolkit/GestureCoalescer.h"
 #include "ui/controls/Interaction.h"
 #include "ui/controls/PointerGesture.h"
@@ -96,6 +97,7 @@ private:
     // The circle's clip and the curve's strokes, kept while the curve and the size stay the same.
     tessel2::CachedPathClip circleClip;
     tessel2::CachedPathStroke glowStroke, coreStroke, dimStroke;
+    obj::KeptTexts labelTexts;
     float value (int index, float missing) const;
     juce::RangedAudioParameter* parameter (int index) const;
     static int gainIndex (int n);

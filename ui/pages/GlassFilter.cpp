@@ -126,13 +126,12 @@ void GlassFilter::measure (int n)
     auto& slot = slots[(size_t) (n - 1)];
     slot.reset (0);
     std::fill (left.begin(), left.end(), 0.0f);
-    std::fill (right.begin(), right.end(), 0.0f);
-    left[0] = right[0] = impulse;
+    left[0] = impulse;
     constexpr int chunk = 32;
     for (int start = 0; start < fftSize; start += chunk)
     {
         slot.update (settings, 261.63, 60.0, rateHz);
-        slot.processBlock (left.data() + start, right.data() + start, chunk, settings);
+        slot.processBlock (left.data() + start, nullptr, chunk, settings); // one channel tells the response
     }
 
     constexpr int half = fftSize / 2;
@@ -360,23 +359,29 @@ void GlassFilter::paint (juce::Graphics& g)
                                                     { 0.54816264f, "1k" },
                                                     { 0.90811425f, "10k" } };
     const auto tickX = [&geo] (float h) { return (float) juce::roundToInt (geo.cx - geo.r + 2.0f * geo.r * h); };
-    g.setFont (type::regular (10.0f * s));
-    g.setColour (theme::textFaint);
+    const auto labelFont = type::regular (10.0f * s);
+    size_t next = 0;
+    const auto drawLabel = [&] (const juce::String& text, juce::Rectangle<float> area, juce::Justification j)
+    {
+        obj::paintKeptText (g, labelTexts[next++], obj::KeptTextKey::of (text, labelFont, theme::textFaint, area, j),
+                            getLocalBounds());
+    };
     for (const auto& [h, label] : ticks)
     {
         const auto x = tickX (h);
-        g.drawText (label, juce::Rectangle<float> (x - 20.0f * s, geo.y (-24.0f) + 8.0f * s, 40.0f * s, 12.0f * s),
-                    juce::Justification::centred, false);
+        drawLabel (label, juce::Rectangle<float> (x - 20.0f * s, geo.y (-24.0f) + 8.0f * s, 40.0f * s, 12.0f * s),
+                   juce::Justification::centred);
     }
     const std::pair<float, juce::String> levels[] = { { 0.0f, "0 dB" }, { -24.0f, format::minusSign() + "24" } };
     for (const auto& [level, label] : levels)
     {
         const auto y = geo.y (level);
         const auto xl = geo.cx - halfChord (geo, y, 0.0f);
-        g.drawText (label,
-                    juce::Rectangle<int> (juce::roundToInt (xl + 20.0f * s), juce::roundToInt (y - 13.0f * s),
-                                          juce::roundToInt (40.0f * s), juce::roundToInt (12.0f * s)),
-                    juce::Justification::centredLeft, false);
+        drawLabel (label,
+                   juce::Rectangle<int> (juce::roundToInt (xl + 20.0f * s), juce::roundToInt (y - 13.0f * s),
+                                         juce::roundToInt (40.0f * s), juce::roundToInt (12.0f * s))
+                       .toFloat(),
+                   juce::Justification::centredLeft);
     }
 
     juce::Path circle;

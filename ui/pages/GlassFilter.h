@@ -4,6 +4,7 @@
 
 #include "engine/FilterSlot.h"
 #include "toolkit/CachedRaster.h"
+#include "ui/controls/KeptText.h"
 #include "ui/controls/Interaction.h"
 #include "ui/controls/PointerGesture.h"
 
@@ -91,7 +92,7 @@ public:
     // The impulse response is real, so its spectrum comes from a transform of half the length: the even and odd
     // samples packed as one complex sequence, taken apart again bin by bin with the twiddles below.
     juce::dsp::FFT fft { fftOrder - 1 };
-    std::array<float, fftSize> left {}, right {};
+    std::array<float, fftSize> left {};
     std::array<std::complex<float>, fftSize / 2> packed {}, halfSpectrum {};
     std::array<std::complex<float>, fftSize / 2 + 1> twiddles {};
     std::array<Curve, 2> curves {};
@@ -101,6 +102,7 @@ public:
     // draws the rest from these.
     tessel2::CachedPathClip circleClip;
     tessel2::CachedPathStroke otherStroke, glowStroke, coreStroke, dimStroke;
+    obj::KeptTexts labelTexts;
     PointerGesture cutoffGesture, resonanceGesture;
     juce::Point<float> lastPos;
     int shown = 1;

@@ -190,9 +190,10 @@ void GlassShape::paint (juce::Graphics& g)
                                         std::max (s, 1.0f)));
 
     const auto path = shapePath();
-    const auto stroke = [&g, &path] (tessel2::CachedPathStroke& kept, float thickness) {
+    const auto stroke = [this, &g, &path] (tessel2::CachedPathStroke& kept, float thickness) {
         kept.stroke (g, path,
-                     juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+                     juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded),
+                     &circleClip);
     };
     g.setColour (theme::furnace.withAlpha ((juce::uint8) 0x38));
     stroke (glowStroke, 5.0f * s);
