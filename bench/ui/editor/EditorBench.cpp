@@ -2,6 +2,7 @@
 // (Play and Filter pages) and 2 (every page), one animated frame with 16 voices sounding, and the work of one idle
 // second with no notes.
 #include "processor/VeskAudioProcessor.h"
+#include "toolkit/ImageBlit.h"
 #include "ui/art/ArtFolder.h"
 #include "ui/art/Store.h"
 #include "ui/editor/VeskAudioProcessorEditor.h"
@@ -155,7 +156,21 @@ void idleSecond (benchmark::State& state)
 }
 } // namespace
 
+// What no full repaint at display scale 2 can go under on this machine: one copy of the window's pixels from a
+// picture of the same size, row by row. The repaint figures read best as multiples of it, as the machine's memory
+// speed moves both.
+void windowCopyFloor (benchmark::State& state)
+{
+    juce::Image from (juce::Image::ARGB, 2560, 1720, true), to (juce::Image::ARGB, 2560, 1720, true);
+    for (auto _ : state)
+    {
+        tessel2::copyPixels (from, from.getBounds(), to, {});
+        benchmark::DoNotOptimize (to.getPixelAt (10, 10));
+    }
+}
+
 BENCHMARK (constructionToFirstPaint)->Unit (benchmark::kMillisecond);
+BENCHMARK (windowCopyFloor)->Unit (benchmark::kMillisecond);
 BENCHMARK (fullRepaint)
     ->ArgsProduct ({ { 1 }, { 0, 3 }, { 1 } })
     ->ArgsProduct ({ { 2 }, { 0, 1, 2, 3, 4, 5, 6, 7 }, { 1 } })
