@@ -4,16 +4,13 @@
 
 #include "toolkit/EdgeRows.h"
 #include "toolkit/ImageBlit.h"
+#include "toolkit/RowBlend.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define TESSEL2_LEVELS_SSE2 1
-#endif
 
 namespace tessel2
 {
@@ -368,62 +365,4 @@ void CachedPathStroke::sortIntoBands (const juce::Path& outline, const juce::Aff
     }
 }
 
-namespace detail
-{
-void blendLevels (juce::PixelARGB* dest, const juce::uint8* levels, int width, juce::PixelARGB colour) noexcept
-{
-    // PixelARGB::blend (colour, factor): the colour's channel pairs scaled by the factor, then each destination
-    // channel scaled by 256 less the scaled colour's alpha, added and saturated; every product fits 16 bits.
-    int i = 0;
-#if TESSEL2_LEVELS_SSE2
-    const auto zero = _mm_setzero_si128();
-    const auto one = _mm_set1_epi16 (1);
-    const auto full = _mm_set1_epi16 (256);
-    const auto source = _mm_set1_epi32 ((int) colour.getNativeARGB());
-    const auto sourceEven = _mm_unpacklo_epi8 (source, zero); // b, g, r, a of one pixel, twice
-    // Four pixels at `at` with their four levels; a level of 0 gives the factor 1, which leaves a pixel as it is.
-    const auto blendFour = [&] (juce::uint32 four, void* at)
-    {
-        // The factors, one per 16-bit channel: pixel 0's in the first four lanes, pixel 1's in the next four.
-        const auto bytes = _mm_unpacklo_epi8 (_mm_cvtsi32_si128 ((int) four), zero);
-        const auto pairs = _mm_add_epi16 (_mm_unpacklo_epi16 (bytes, bytes), one);
-        const auto blend = [&] (__m128i factors, __m128i channels)
-        {
-            const auto scaled = _mm_srli_epi16 (_mm_mullo_epi16 (sourceEven, factors), 8);
-            auto alpha = _mm_shufflelo_epi16 (scaled, _MM_SHUFFLE (3, 3, 3, 3));
-            alpha = _mm_shufflehi_epi16 (alpha, _MM_SHUFFLE (3, 3, 3, 3));
-            const auto kept = _mm_srli_epi16 (_mm_mullo_epi16 (channels, _mm_sub_epi16 (full, alpha)), 8);
-            return _mm_add_epi16 (scaled, kept);
-        };
-        auto* pixels = static_cast<__m128i*> (at);
-        const auto target = _mm_loadu_si128 (pixels);
-        const auto low = blend (_mm_unpacklo_epi32 (pairs, pairs), _mm_unpacklo_epi8 (target, zero));
-        const auto high = blend (_mm_unpackhi_epi32 (pairs, pairs), _mm_unpackhi_epi8 (target, zero));
-        _mm_storeu_si128 (pixels, _mm_packus_epi16 (low, high));
-    };
-    for (; i + 4 <= width; i += 4)
-    {
-        juce::uint32 four;
-        std::memcpy (&four, levels + i, sizeof (four));
-        if (four != 0)
-            blendFour (four, dest + i);
-    }
-    if (i < width)
-    {
-        // The last one to three pixels through a copy, so that nothing past the row is read or written.
-        const auto count = (size_t) (width - i);
-        juce::uint32 four = 0;
-        std::memcpy (&four, levels + i, count);
-        juce::uint32 pixels[4] {};
-        std::memcpy (pixels, dest + i, count * sizeof (juce::PixelARGB));
-        blendFour (four, pixels);
-        std::memcpy (dest + i, pixels, count * sizeof (juce::PixelARGB));
-    }
-#else
-    for (; i < width; ++i)
-        if (levels[i] != 0)
-            dest[i].blend (colour, (juce::uint32) levels[i] + 1);
-#endif
-}
-} // namespace detail
 } // namespace tessel2

@@ -39,7 +39,7 @@ private:
     filled again without outlining, rasterising or clipping anything. Otherwise it outlines, rasterises, clips and
     fills as the framework does, in bands of rows so that no edge table grows past a small size, and keeps the
     result. On an ARGB target the coverage is kept as runs of one blend factor per pixel and blended a run at a
-    time (`detail::blendLevels`) instead of walking the edge table. The pixels are the same either way. Message
+    time (`detail::blendLevels`, toolkit/RowBlend.h) instead of walking the edge table. The pixels are the same either way. Message
     thread. */
 class CachedPathStroke
 {
@@ -88,13 +88,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (CachedPathStroke)
 };
-
-namespace detail
-{
-/** Blends `colour` over a row of ARGB pixels, pixel i with the factor `levels[i] + 1` (1 to 256): exactly
-    `dest[i].blend (colour, levels[i] + 1)`, which is every blend the framework's solid fill of an edge table makes
-    (a partly covered pixel at level a is factor a, a run at level l is factor l + 1, a full pixel 256), and a
-    level of 0 leaves the pixel as it is. Exposed for tests. */
-void blendLevels (juce::PixelARGB* dest, const juce::uint8* levels, int width, juce::PixelARGB colour) noexcept;
-} // namespace detail
 } // namespace tessel2

@@ -1,5 +1,6 @@
 // Rows of pixels copied or blended onto ARGB pixels at full opacity, with the widest vector instructions the
-// processor has. These carry most of a full window repaint's memory traffic.
+// processor has (these carry most of a full window repaint's memory traffic), and a colour blended over a row by a
+// level per pixel.
 #pragma once
 
 #include <juce_graphics/juce_graphics.h>
@@ -30,4 +31,10 @@ void blendRow (juce::PixelARGB* dest, const juce::PixelRGB* src, int width) noex
 /** The same with a chosen kernel, which `canRun` must allow (tests). */
 void blendRow (RowKernel kernel, juce::PixelARGB* dest, const juce::PixelARGB* src, int width) noexcept;
 void blendRow (RowKernel kernel, juce::PixelARGB* dest, const juce::PixelRGB* src, int width) noexcept;
+
+/** Blends `colour` over a row of ARGB pixels, pixel i with the factor `levels[i] + 1` (1 to 256): exactly
+    `dest[i].blend (colour, levels[i] + 1)`, which is every blend the framework's solid fill of an edge table makes
+    (a partly covered pixel at level a is factor a, a run at level l is factor l + 1, a full pixel 256), and a
+    level of 0 leaves the pixel as it is. What a kept stroke's runs are filled with. */
+void blendLevels (juce::PixelARGB* dest, const juce::uint8* levels, int width, juce::PixelARGB colour) noexcept;
 } // namespace tessel2::detail

@@ -1,6 +1,7 @@
 // A kept clip and kept strokes draw, paint after paint, exactly what the framework's own clip and stroke draw, and
 // are reused only while the path, the stroke, the transform and the clip they stand for are the same.
 #include "toolkit/CachedRaster.h"
+#include "toolkit/RowBlend.h"
 
 #include "toolkit/ToolkitTestSupport.h"
 

@@ -293,6 +293,7 @@ bool KeptText::render (juce::Graphics& g, const KeptTextKey& wanted, juce::Recta
     // margin left of the glyphs (or at the component's own margin): a wide component, such as a row of words
     // across the window, would otherwise cost pictures of its whole size.
     juce::Rectangle<int> reached;
+    std::vector<float> heights; // each glyph's font height in device pixels (at least 1)
     {
         float fontHeight = 0.0f, tallest = 1.0f;
         std::vector<float> fontHeights;
@@ -310,6 +311,7 @@ bool KeptText::render (juce::Graphics& g, const KeptTextKey& wanted, juce::Recta
             else if (op.kind == GlyphRecorder::Op::Kind::glyph)
             {
                 const float h = std::max (1.0f, fontHeight * scale);
+                heights.push_back (h);
                 tallest = std::max (tallest, h);
                 reached = reached.getUnion (
                     reachOf (deviceGlyphPoint (*transform, glyphs[glyph++]) - corner.toFloat(), h));
@@ -320,7 +322,7 @@ bool KeptText::render (juce::Graphics& g, const KeptTextKey& wanted, juce::Recta
             holding = true;
             return true;
         }
-        const juce::Point<int> shift (std::max (0, reached.getX() - 64), reached.getY() & ~1);
+        const juce::Point<int> shift (std::max (0, reached.getX() - margin), reached.getY() & ~1);
         corner += shift;
         area -= shift;
         reached -= shift;
@@ -360,8 +362,6 @@ bool KeptText::render (juce::Graphics& g, const KeptTextKey& wanted, juce::Recta
         juce::LowLevelGraphicsSoftwareRenderer context (scratch, {}, juce::RectangleList<int> (inComponent));
         if (scale != 1.0f)
             context.addTransform (juce::AffineTransform::scale (scale));
-        float fontHeight = 0.0f;
-        std::vector<float> fontHeights;
         const juce::Image::BitmapData drawn (scratch, juce::Image::BitmapData::readWrite);
         size_t glyph = 0;
         for (const auto& op : recorder.ops)
@@ -369,12 +369,9 @@ bool KeptText::render (juce::Graphics& g, const KeptTextKey& wanted, juce::Recta
             switch (op.kind)
             {
             case GlyphRecorder::Op::Kind::save:
-                fontHeights.push_back (fontHeight);
                 context.saveState();
                 continue;
             case GlyphRecorder::Op::Kind::restore:
-                fontHeight = fontHeights.back();
-                fontHeights.pop_back();
                 context.restoreState();
                 continue;
             case GlyphRecorder::Op::Kind::fill:
@@ -384,7 +381,6 @@ bool KeptText::render (juce::Graphics& g, const KeptTextKey& wanted, juce::Recta
                 context.setOpacity (op.opacity);
                 continue;
             case GlyphRecorder::Op::Kind::font:
-                fontHeight = op.font.getHeight();
                 context.setFont (op.font);
                 continue;
             case GlyphRecorder::Op::Kind::glyph:
@@ -393,10 +389,10 @@ bool KeptText::render (juce::Graphics& g, const KeptTextKey& wanted, juce::Recta
 
             // The target's device position less a whole number of pixels (even down) is exact in a float, and
             // halving it for scale 2 is too: the renderer here lands the glyph on the same sub-pixel.
-            const auto at = deviceGlyphPoint (*transform, glyphs[glyph++]) - corner.toFloat();
+            const auto at = deviceGlyphPoint (*transform, glyphs[glyph]) - corner.toFloat();
             context.drawGlyph (op.glyph, juce::AffineTransform::translation (at.x / scale, at.y / scale));
 
-            const auto reach = reachOf (at, std::max (1.0f, fontHeight * scale)).getIntersection (inComponent);
+            const auto reach = reachOf (at, heights[glyph++]).getIntersection (inComponent);
             for (int y = reach.getY(); y < reach.getBottom(); ++y)
                 for (int x = reach.getX(); x < reach.getRight(); ++x)
                 {
