@@ -11,7 +11,6 @@
 #include <cstring>
 #include <vector>
 
-
 namespace tessel2
 {
 namespace
@@ -59,7 +58,8 @@ struct CachedPathClip::Kept
 
 namespace
 {
-// A row walk taken down as (row, x, width, level) calls, to compare two walks.
+// A row walk taken down as (row, x, width, factor) calls, to compare two walks; the factor is what a solid fill
+// blends with (a pixel at level a blends with a, a run at level l with l + 1, a full pixel or run with 256).
 struct Calls
 {
     std::vector<std::array<int, 4>> made;
@@ -67,7 +67,7 @@ struct Calls
     void setEdgeTableYPos (int row) { y = row; }
     void handleEdgeTablePixel (int x, int level) { made.push_back ({ y, x, 1, level }); }
     void handleEdgeTablePixelFull (int x) { made.push_back ({ y, x, 1, 256 }); }
-    void handleEdgeTableLine (int x, int width, int level) { made.push_back ({ y, x, width, level }); }
+    void handleEdgeTableLine (int x, int width, int level) { made.push_back ({ y, x, width, level + 1 }); }
     void handleEdgeTableLineFull (int x, int width) { made.push_back ({ y, x, width, 256 }); }
 };
 
@@ -100,6 +100,16 @@ std::unique_ptr<detail::ClipRows> rowsOf (const juce::RectangleList<int>& rectan
     table->edgeTable.iterate (theirs);
     if (ours.made != theirs.made || table->edgeTable.getMaximumBounds() != rows->bounds)
         return {};
+    rows->spans.reserve (ours.made.size());
+    rows->spanStarts.assign ((size_t) rows->bounds.getHeight() + 1, 0);
+    size_t call = 0;
+    for (int r = 0; r < rows->bounds.getHeight(); ++r)
+    {
+        rows->spanStarts[(size_t) r] = (int) rows->spans.size();
+        for (; call < ours.made.size() && ours.made[call][0] == rows->bounds.getY() + r; ++call)
+            rows->spans.push_back ({ ours.made[call][1], ours.made[call][2], ours.made[call][3] });
+    }
+    rows->spanStarts.back() = (int) rows->spans.size();
     return rows;
 }
 } // namespace
@@ -136,6 +146,19 @@ void CachedPathClip::reduce (juce::Graphics& g, const juce::Path& path)
     g.reduceClipRegion (path);
     fresh->region = stateOf (g)->clip;
     kept = std::move (fresh);
+}
+
+const detail::ClipRows* CachedPathClip::rowsWhileCurrent (juce::Graphics& g) const
+{
+    const auto* state = stateOf (g);
+    if (kept == nullptr || state == nullptr || kept->region.get() != state->clip.get())
+        return nullptr;
+    if (! kept->rowsMade)
+    {
+        kept->rowsMade = true;
+        kept->rows = rowsOf (kept->from, kept->path, kept->transform, kept->region.get());
+    }
+    return kept->rows.get();
 }
 
 struct CachedPathStroke::Kept
@@ -246,17 +269,7 @@ void CachedPathStroke::stroke (juce::Graphics& g, const juce::Path& path, const 
     if (! outline.isEmpty() &&
         outline.getBoundsTransformed (transform).getSmallestIntegerContainer().intersects (clipRect))
     {
-        const detail::ClipRows* clipRows = nullptr;
-        if (inRuns && under != nullptr && under->kept != nullptr && under->kept->region.get() == state->clip.get())
-        {
-            auto& clipKept = *under->kept;
-            if (! clipKept.rowsMade)
-            {
-                clipKept.rowsMade = true;
-                clipKept.rows = rowsOf (clipKept.from, clipKept.path, clipKept.transform, clipKept.region.get());
-            }
-            clipRows = clipKept.rows.get();
-        }
+        const auto* clipRows = inRuns && under != nullptr ? under->rowsWhileCurrent (g) : nullptr;
         rowWise = clipRows != nullptr;
         if (clipRows != nullptr)
         {

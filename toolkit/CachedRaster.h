@@ -9,6 +9,11 @@
 
 namespace tessel2
 {
+namespace detail
+{
+struct ClipRows;
+}
+
 /** `g.reduceClipRegion (path)` for a path that stays put, such as a round view's outline. On a software-rendered
     target whose clip is a list of rectangles, the clipped region is kept together with the clip and transform it
     was made from, and a later reduction from the same clip, transform and path takes the kept region as it is:
@@ -24,8 +29,11 @@ public:
     /** Whether the last `reduce` took the kept region (tests). */
     bool lastWasReused() const noexcept { return reused; }
 
+    /** The kept region's rows and spans, made once, while it is `g`'s current clip; null when it is not or when
+        rows made here would not walk into the region's very pixels. */
+    const detail::ClipRows* rowsWhileCurrent (juce::Graphics& g) const;
+
 private:
-    friend class CachedPathStroke;
     struct Kept;
     std::unique_ptr<Kept> kept;
     bool reused = false;
@@ -39,8 +47,8 @@ private:
     filled again without outlining, rasterising or clipping anything. Otherwise it outlines, rasterises, clips and
     fills as the framework does, in bands of rows so that no edge table grows past a small size, and keeps the
     result. On an ARGB target the coverage is kept as runs of one blend factor per pixel and blended a run at a
-    time (`detail::blendLevels`, toolkit/RowBlend.h) instead of walking the edge table. The pixels are the same either way. Message
-    thread. */
+    time (`detail::blendLevels`, toolkit/RowBlend.h) instead of walking the edge table. The pixels are the same either
+   way. Message thread. */
 class CachedPathStroke
 {
 public:

@@ -46,12 +46,21 @@ private:
     std::vector<int> starts, next, runEnds;
 };
 
-/** Rows as a clipped edge table holds them: one list of points per row of `bounds`. */
+/** A run of pixels of one row and the factor (1 to 256) a solid fill of the table blends them with. */
+struct Span
+{
+    int x, width, factor;
+};
+
+/** Rows as a clipped edge table holds them: one list of points per row of `bounds`, and the same rows walked into
+    spans of pixels. */
 struct ClipRows
 {
     juce::Rectangle<int> bounds;
     std::vector<Edge> edges;
     std::vector<int> starts; // row r is edges[starts[r]] up to edges[starts[r + 1]]
+    std::vector<Span> spans;
+    std::vector<int> spanStarts; // row r is spans[spanStarts[r]] up to spans[spanStarts[r + 1]], left to right
 };
 
 /** EdgeTable::intersectWithEdgeTableLine: `line` clipped to the row `other` of `count` points, in a table whose right

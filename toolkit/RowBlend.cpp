@@ -161,6 +161,49 @@ int blendSse2 (Out* dest, const In* src, int width) noexcept
 }
 #endif
 
+// Two pixels per 128-bit half in 16-bit channels blended with `source` (one pixel's channels, repeated) at `factors`.
+[[gnu::target ("avx2"), gnu::always_inline]] inline __m256i blendWords (__m256i source, __m256i factors,
+                                                                        __m256i channels) noexcept
+{
+    const auto scaled = _mm256_srli_epi16 (_mm256_mullo_epi16 (source, factors), 8);
+    const auto alpha = _mm256_shufflehi_epi16 (_mm256_shufflelo_epi16 (scaled, 0xff), 0xff);
+    const auto kept =
+        _mm256_srli_epi16 (_mm256_mullo_epi16 (channels, _mm256_sub_epi16 (_mm256_set1_epi16 (256), alpha)), 8);
+    return _mm256_add_epi16 (scaled, kept);
+}
+
+// `blendLevels` eight pixels at a time, the same arithmetic in both 128-bit halves; returns how many pixels it
+// blended, a multiple of eight.
+[[gnu::target ("avx2")]] int blendLevelsAvx2 (Out* dest, const juce::uint8* levels, int width,
+                                              juce::PixelARGB colour) noexcept
+{
+    const auto zero = _mm256_setzero_si256();
+    const auto source = _mm256_unpacklo_epi8 (_mm256_set1_epi32 ((int) colour.getNativeARGB()), zero);
+    int x = 0;
+    for (; x + 8 <= width; x += 8)
+    {
+        juce::uint64 eight;
+        std::memcpy (&eight, levels + x, sizeof (eight));
+        if (eight == 0)
+            continue;
+        // Each pixel's factor (level + 1) in its four channels' words, laid out as the unpacks below lay out the
+        // pixels: pixels 0, 1 | 4, 5 in the low words, 2, 3 | 6, 7 in the high ones.
+        const auto words = _mm_add_epi16 (
+            _mm_unpacklo_epi8 (_mm_cvtsi64_si128 ((long long) eight), _mm_setzero_si128()), _mm_set1_epi16 (1));
+        const auto first = _mm_unpacklo_epi16 (words, words), second = _mm_unpackhi_epi16 (words, words);
+        const auto lowFactors =
+            _mm256_set_m128i (_mm_unpacklo_epi32 (second, second), _mm_unpacklo_epi32 (first, first));
+        const auto highFactors =
+            _mm256_set_m128i (_mm_unpackhi_epi32 (second, second), _mm_unpackhi_epi32 (first, first));
+        auto* out = reinterpret_cast<__m256i*> (dest + x);
+        const auto d = _mm256_loadu_si256 (out);
+        _mm256_storeu_si256 (out,
+                             _mm256_packus_epi16 (blendWords (source, lowFactors, _mm256_unpacklo_epi8 (d, zero)),
+                                                  blendWords (source, highFactors, _mm256_unpackhi_epi8 (d, zero))));
+    }
+    return x;
+}
+
 RowKernel findWidest() noexcept
 {
 #if TESSEL2_ROWS_X86
@@ -173,8 +216,7 @@ RowKernel findWidest() noexcept
 
 const RowKernel widest = findWidest();
 
-template <typename Source>
-void blendWith (RowKernel kernel, Out* dest, const Source* src, int width) noexcept
+template <typename Source> void blendWith (RowKernel kernel, Out* dest, const Source* src, int width) noexcept
 {
     int x = 0;
 #if TESSEL2_ROWS_X86
@@ -213,57 +255,75 @@ void blendRow (RowKernel kernel, juce::PixelARGB* dest, const juce::PixelRGB* sr
 
 void blendLevels (juce::PixelARGB* dest, const juce::uint8* levels, int width, juce::PixelARGB colour) noexcept
 {
+    blendLevels (widest, dest, levels, width, colour);
+}
+
+void blendLevels (RowKernel kernel, juce::PixelARGB* dest, const juce::uint8* levels, int width,
+                  juce::PixelARGB colour) noexcept
+{
+    jassert (canRun (kernel));
     // PixelARGB::blend (colour, factor): the colour's channel pairs scaled by the factor, then each destination
     // channel scaled by 256 less the scaled colour's alpha, added and saturated; every product fits 16 bits.
     int i = 0;
 #if TESSEL2_ROWS_X86
-    const auto zero = _mm_setzero_si128();
-    const auto one = _mm_set1_epi16 (1);
-    const auto full = _mm_set1_epi16 (256);
-    const auto source = _mm_set1_epi32 ((int) colour.getNativeARGB());
-    const auto sourceEven = _mm_unpacklo_epi8 (source, zero); // b, g, r, a of one pixel, twice
-    // Four pixels at `at` with their four levels; a level of 0 gives the factor 1, which leaves a pixel as it is.
-    const auto blendFour = [&] (juce::uint32 four, void* at)
+    if (kernel == RowKernel::avx2)
     {
-        // The factors, one per 16-bit channel: pixel 0's in the first four lanes, pixel 1's in the next four.
-        const auto bytes = _mm_unpacklo_epi8 (_mm_cvtsi32_si128 ((int) four), zero);
-        const auto pairs = _mm_add_epi16 (_mm_unpacklo_epi16 (bytes, bytes), one);
-        const auto blend = [&] (__m128i factors, __m128i channels)
-        {
-            const auto scaled = _mm_srli_epi16 (_mm_mullo_epi16 (sourceEven, factors), 8);
-            auto alpha = _mm_shufflelo_epi16 (scaled, _MM_SHUFFLE (3, 3, 3, 3));
-            alpha = _mm_shufflehi_epi16 (alpha, _MM_SHUFFLE (3, 3, 3, 3));
-            const auto kept = _mm_srli_epi16 (_mm_mullo_epi16 (channels, _mm_sub_epi16 (full, alpha)), 8);
-            return _mm_add_epi16 (scaled, kept);
-        };
-        auto* pixels = static_cast<__m128i*> (at);
-        const auto target = _mm_loadu_si128 (pixels);
-        const auto low = blend (_mm_unpacklo_epi32 (pairs, pairs), _mm_unpacklo_epi8 (target, zero));
-        const auto high = blend (_mm_unpackhi_epi32 (pairs, pairs), _mm_unpackhi_epi8 (target, zero));
-        _mm_storeu_si128 (pixels, _mm_packus_epi16 (low, high));
-    };
-    for (; i + 4 <= width; i += 4)
-    {
-        juce::uint32 four;
-        std::memcpy (&four, levels + i, sizeof (four));
-        if (four != 0)
-            blendFour (four, dest + i);
+        i = blendLevelsAvx2 (dest, levels, width, colour);
+        if (i == width)
+            return;
     }
-    if (i < width)
+    if (kernel != RowKernel::portable)
     {
-        // The last one to three pixels through a copy, so that nothing past the row is read or written.
-        const auto count = (size_t) (width - i);
-        juce::uint32 four = 0;
-        std::memcpy (&four, levels + i, count);
-        juce::uint32 pixels[4] {};
-        std::memcpy (pixels, dest + i, count * sizeof (juce::PixelARGB));
-        blendFour (four, pixels);
-        std::memcpy (dest + i, pixels, count * sizeof (juce::PixelARGB));
+        const auto zero = _mm_setzero_si128();
+        const auto one = _mm_set1_epi16 (1);
+        const auto full = _mm_set1_epi16 (256);
+        const auto source = _mm_set1_epi32 ((int) colour.getNativeARGB());
+        const auto sourceEven = _mm_unpacklo_epi8 (source, zero); // b, g, r, a of one pixel, twice
+        // Four pixels at `at` with their four levels; a level of 0 gives the factor 1, which leaves a pixel as it is.
+        const auto blendFour = [&] (juce::uint32 four, void* at)
+        {
+            // The factors, one per 16-bit channel: pixel 0's in the first four lanes, pixel 1's in the next four.
+            const auto bytes = _mm_unpacklo_epi8 (_mm_cvtsi32_si128 ((int) four), zero);
+            const auto pairs = _mm_add_epi16 (_mm_unpacklo_epi16 (bytes, bytes), one);
+            const auto blend = [&] (__m128i factors, __m128i channels)
+            {
+                const auto scaled = _mm_srli_epi16 (_mm_mullo_epi16 (sourceEven, factors), 8);
+                auto alpha = _mm_shufflelo_epi16 (scaled, _MM_SHUFFLE (3, 3, 3, 3));
+                alpha = _mm_shufflehi_epi16 (alpha, _MM_SHUFFLE (3, 3, 3, 3));
+                const auto kept = _mm_srli_epi16 (_mm_mullo_epi16 (channels, _mm_sub_epi16 (full, alpha)), 8);
+                return _mm_add_epi16 (scaled, kept);
+            };
+            auto* pixels = static_cast<__m128i*> (at);
+            const auto target = _mm_loadu_si128 (pixels);
+            const auto low = blend (_mm_unpacklo_epi32 (pairs, pairs), _mm_unpacklo_epi8 (target, zero));
+            const auto high = blend (_mm_unpackhi_epi32 (pairs, pairs), _mm_unpackhi_epi8 (target, zero));
+            _mm_storeu_si128 (pixels, _mm_packus_epi16 (low, high));
+        };
+        for (; i + 4 <= width; i += 4)
+        {
+            juce::uint32 four;
+            std::memcpy (&four, levels + i, sizeof (four));
+            if (four != 0)
+                blendFour (four, dest + i);
+        }
+        if (i < width)
+        {
+            // The last one to three pixels through a copy, so that nothing past the row is read or written.
+            const auto count = (size_t) (width - i);
+            juce::uint32 four = 0;
+            std::memcpy (&four, levels + i, count);
+            juce::uint32 pixels[4] {};
+            std::memcpy (pixels, dest + i, count * sizeof (juce::PixelARGB));
+            blendFour (four, pixels);
+            std::memcpy (dest + i, pixels, count * sizeof (juce::PixelARGB));
+            i = width;
+        }
     }
 #else
+    juce::ignoreUnused (kernel);
+#endif
     for (; i < width; ++i)
         if (levels[i] != 0)
             dest[i].blend (colour, (juce::uint32) levels[i] + 1);
-#endif
 }
 } // namespace tessel2::detail

@@ -37,4 +37,7 @@ void blendRow (RowKernel kernel, juce::PixelARGB* dest, const juce::PixelRGB* sr
     (a partly covered pixel at level a is factor a, a run at level l is factor l + 1, a full pixel 256), and a
     level of 0 leaves the pixel as it is. What a kept stroke's runs are filled with. */
 void blendLevels (juce::PixelARGB* dest, const juce::uint8* levels, int width, juce::PixelARGB colour) noexcept;
+/** The same with a chosen kernel, which `canRun` must allow (tests). */
+void blendLevels (RowKernel kernel, juce::PixelARGB* dest, const juce::uint8* levels, int width,
+                  juce::PixelARGB colour) noexcept;
 } // namespace tessel2::detail

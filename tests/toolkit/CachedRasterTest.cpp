@@ -159,8 +159,9 @@ TEST (CachedRaster, DrawsWhatTheFrameworkDrawsPaintAfterPaint)
     }
 }
 
-// The vectorised blend of a row of levels gives, pixel for pixel, the framework's blend of a colour at each factor,
-// at every level, over starts and tails of every alignment, and leaves a pixel at level 0 as it was.
+// The vectorised blend of a row of levels gives, with every kernel the machine runs, pixel for pixel, the
+// framework's blend of a colour at each factor, at every level, over starts and tails of every alignment, and leaves
+// a pixel at level 0 as it was.
 TEST (CachedRaster, BlendsLevelsAsTheFrameworkBlendsEachPixel)
 {
     const juce::uint32 colours[] = { 0x38ff8020u, 0xf0fff0e0u, 0xffffffffu, 0x00000000u, 0x8c404040u, 0x01010101u };
@@ -177,26 +178,30 @@ TEST (CachedRaster, BlendsLevelsAsTheFrameworkBlendsEachPixel)
                                           (juce::uint8) random.nextInt (256), alpha)
                                 .getPixelARGB();
     }
-    for (const auto argb : colours)
-    {
-        const auto colour = juce::Colour (argb).getPixelARGB();
-        for (const auto start : { 0, 1, 2, 3, 5 })
-            for (const auto count : { 0, 1, 2, 3, 4, 5, 7, 9, 250, width - start })
-            {
-                SCOPED_TRACE (juce::String::toHexString ((int) argb) + " from " + juce::String (start) + ", " +
-                              juce::String (count));
-                expected = under;
-                actual = under;
-                for (int i = start; i < start + count; ++i)
-                    if (levels[(size_t) i] != 0)
-                        expected[(size_t) i].blend (colour, (juce::uint32) levels[(size_t) i] + 1);
-                tessel2::detail::blendLevels (actual.data() + start, levels.data() + start, count, colour);
-                int differing = 0;
-                for (int i = 0; i < width; ++i)
-                    differing += actual[(size_t) i].getNativeARGB() != expected[(size_t) i].getNativeARGB() ? 1 : 0;
-                EXPECT_EQ (differing, 0);
-            }
-    }
+    using tessel2::detail::RowKernel;
+    for (const auto kernel : { RowKernel::portable, RowKernel::sse2, RowKernel::avx2 })
+        for (const auto argb : colours)
+        {
+            if (! tessel2::detail::canRun (kernel))
+                continue;
+            const auto colour = juce::Colour (argb).getPixelARGB();
+            for (const auto start : { 0, 1, 2, 3, 5, 7 })
+                for (const auto count : { 0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 17, 250, width - start })
+                {
+                    SCOPED_TRACE (juce::String ((int) kernel) + ": " + juce::String::toHexString ((int) argb) +
+                                  " from " + juce::String (start) + ", " + juce::String (count));
+                    expected = under;
+                    actual = under;
+                    for (int i = start; i < start + count; ++i)
+                        if (levels[(size_t) i] != 0)
+                            expected[(size_t) i].blend (colour, (juce::uint32) levels[(size_t) i] + 1);
+                    tessel2::detail::blendLevels (kernel, actual.data() + start, levels.data() + start, count, colour);
+                    int differing = 0;
+                    for (int i = 0; i < width; ++i)
+                        differing += actual[(size_t) i].getNativeARGB() != expected[(size_t) i].getNativeARGB() ? 1 : 0;
+                    EXPECT_EQ (differing, 0);
+                }
+        }
 }
 
 // Strokes rasterised row by row under a kept clip draw the framework's pixels for any path: random walks with sharp

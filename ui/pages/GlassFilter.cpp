@@ -167,18 +167,22 @@ GlassFilter::Geo GlassFilter::geometry() const
     return { (float) getWidth() / 2.0f, (float) getHeight() / 2.0f, s, 240.0f * s };
 }
 
+void GlassFilter::pointsOf (const Curve& curve, const Geo& geo, std::vector<juce::Point<float>>& to) const
+{
+    to.clear();
+    for (int i = 0; i < points; ++i)
+        to.emplace_back (geo.cx - geo.r + (float) i * 2.0f * geo.r / (float) (points - 1),
+                         juce::jlimit (geo.cy - geo.r, geo.cy + geo.r, geo.y (curve[(size_t) i])));
+}
+
 juce::Path GlassFilter::pathOf (const Curve& curve, const Geo& geo) const
 {
+    std::vector<juce::Point<float>> through;
+    pointsOf (curve, geo, through);
     juce::Path path;
-    for (int i = 0; i < points; ++i)
-    {
-        const auto x = geo.cx - geo.r + (float) i * 2.0f * geo.r / (float) (points - 1);
-        const auto y = juce::jlimit (geo.cy - geo.r, geo.cy + geo.r, geo.y (curve[(size_t) i]));
-        if (i == 0)
-            path.startNewSubPath (x, y);
-        else
-            path.lineTo (x, y);
-    }
+    path.startNewSubPath (through.front());
+    for (size_t i = 1; i < through.size(); ++i)
+        path.lineTo (through[i]);
     return path;
 }
 
@@ -411,21 +415,14 @@ void GlassFilter::paint (juce::Graphics& g)
                             &circleClip);
     }
     const auto on = param ("On", 0) > 0.5f;
-    const auto path = pathOf (curves[(size_t) shownIndex], geo);
-    const auto stroke = [&] (float thickness)
-    { return juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded); };
+    pointsOf (curves[(size_t) shownIndex], geo, shownPoints);
     if (on)
-    {
-        g.setColour (theme::furnace.withAlpha ((juce::uint8) 0x38));
-        glowStroke.stroke (g, path, stroke (5.0f * s), &circleClip);
-        g.setColour (theme::lightCore.withAlpha ((juce::uint8) 0xf0));
-        coreStroke.stroke (g, path, stroke (1.6f * s), &circleClip);
-    }
+        shownLine.stroke (g, shownPoints,
+                          { { 5.0f * s, theme::furnace.withAlpha ((juce::uint8) 0x38) },
+                            { 1.6f * s, theme::lightCore.withAlpha ((juce::uint8) 0xf0) } },
+                          &circleClip);
     else
-    {
-        g.setColour (theme::textDim.withAlpha ((juce::uint8) 0xcc));
-        dimStroke.stroke (g, path, stroke (1.2f * s), &circleClip);
-    }
+        shownLine.stroke (g, shownPoints, { { 1.2f * s, theme::textDim.withAlpha ((juce::uint8) 0xcc) } }, &circleClip);
 
     if (const auto node = nodePosition (geo))
     {

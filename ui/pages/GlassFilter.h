@@ -4,8 +4,9 @@
 
 #include "engine/FilterSlot.h"
 #include "toolkit/CachedRaster.h"
-#include "ui/controls/KeptText.h"
+#include "toolkit/RoundPolyline.h"
 #include "ui/controls/Interaction.h"
+#include "ui/controls/KeptText.h"
 #include "ui/controls/PointerGesture.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -66,6 +67,8 @@ public:
     Inputs inputsOf (int n) const;
     Geo geometry() const;
     juce::Path pathOf (const Curve& curve, const Geo& geo) const;
+    // The points the path of `curve` runs through, into `points`.
+    void pointsOf (const Curve& curve, const Geo& geo, std::vector<juce::Point<float>>& points) const;
     // Where the point sits, or nothing for a Glass filter (which has no point).
     std::optional<juce::Point<float>> nodePosition (const Geo& geo) const;
     bool hitsNode (juce::Point<float> position) const;
@@ -98,10 +101,13 @@ public:
     std::array<Curve, 2> curves {};
     // What each curve was last measured from; nothing before its first measurement.
     std::array<std::optional<Inputs>, 2> measuredFrom;
-    // The circle's clip and the curves' strokes as last rasterised: a repaint that changed one curve, or none,
-    // draws the rest from these.
+    // The circle's clip and the other filter's stroke as last rasterised, drawn again from these while they stay
+    // the same. The shown filter's curve is the one a drag changes on every frame: it is rasterised from each
+    // pixel's distance to it, glow and line in one pass.
     tessel2::CachedPathClip circleClip;
-    tessel2::CachedPathStroke otherStroke, glowStroke, coreStroke, dimStroke;
+    tessel2::CachedPathStroke otherStroke;
+    tessel2::RoundPolyline shownLine;
+    std::vector<juce::Point<float>> shownPoints;
     obj::KeptTexts labelTexts;
     PointerGesture cutoffGesture, resonanceGesture;
     juce::Point<float> lastPos;

@@ -26,7 +26,8 @@ float halfChord (const GlassFilter::Geo& geo, float y, float inset)
     return std::sqrt (std::max (geo.r * geo.r - (y - geo.cy) * (y - geo.cy), 0.0f)) - inset;
 }
 
-// The drawing of the view's measured curves as it was first written: every step under the circle's clip.
+// The drawing of the view's measured curves as it was first written, keeping nothing from one paint to the next:
+// every step under the circle's clip.
 void plainPaint (GlassFilter& view, juce::Graphics& g)
 {
     const auto geo = view.geometry();
@@ -34,7 +35,9 @@ void plainPaint (GlassFilter& view, juce::Graphics& g)
     juce::Path circle;
     circle.addEllipse (geo.cx - geo.r, geo.cy - geo.r, 2.0f * geo.r, 2.0f * geo.r);
     g.saveState();
-    g.reduceClipRegion (circle);
+    // A fresh kept clip (the framework's own clip, pixel for pixel), which the shown curve's stroke needs.
+    tessel2::CachedPathClip clip;
+    clip.reduce (g, circle);
 
     const auto bar = [&] (float level, juce::uint8 alpha)
     {
@@ -78,22 +81,20 @@ void plainPaint (GlassFilter& view, juce::Graphics& g)
         g.strokePath (view.pathOf (view.curves[(size_t) other], geo),
                       juce::PathStrokeType (s, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
     }
+    // The shown curve through a fresh round polyline of its own, under the clip it needs kept: it is not the
+    // framework's stroke (its own tests hold it to what it promises), and this drawing keeps nothing between paints.
     const auto on = view.param ("On", 0) > 0.5f;
-    const auto path = view.pathOf (view.curves[(size_t) shownIndex], geo);
-    const auto stroke = [&] (float thickness)
-    { return juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded); };
+    std::vector<juce::Point<float>> points;
+    view.pointsOf (view.curves[(size_t) shownIndex], geo, points);
+    tessel2::RoundPolyline line;
     if (on)
-    {
-        g.setColour (theme::furnace.withAlpha ((juce::uint8) 0x38));
-        g.strokePath (path, stroke (5.0f * s));
-        g.setColour (theme::lightCore.withAlpha ((juce::uint8) 0xf0));
-        g.strokePath (path, stroke (1.6f * s));
-    }
+        line.stroke (g, points,
+                     { { 5.0f * s, theme::furnace.withAlpha ((juce::uint8) 0x38) },
+                       { 1.6f * s, theme::lightCore.withAlpha ((juce::uint8) 0xf0) } },
+                     &clip);
     else
-    {
-        g.setColour (theme::textDim.withAlpha ((juce::uint8) 0xcc));
-        g.strokePath (path, stroke (1.2f * s));
-    }
+        line.stroke (g, points, { { 1.2f * s, theme::textDim.withAlpha ((juce::uint8) 0xcc) } }, &clip);
+    EXPECT_TRUE (line.lastWasOwn());
 
     if (const auto node = view.nodePosition (geo))
     {
@@ -199,22 +200,22 @@ TEST_F (GlassFilterPaintTest, RepaintsDrawWhatThePlainDrawingDraws)
         const char* name;
         std::function<void (VeskAudioProcessor&, GlassFilter&)> change;
         bool partial;
-        bool glowKept;
+        bool otherKept; // the other filter's stroke drawn from what was kept
     };
     const auto set = [] (const char* id, float value)
     { return [id, value] (VeskAudioProcessor& p, GlassFilter&) { setParameter (p, id, value); }; };
     const Step steps[] = {
         { "first paint", [] (VeskAudioProcessor&, GlassFilter&) {}, false, false },
         { "nothing changed", [] (VeskAudioProcessor&, GlassFilter&) {}, false, true },
-        { "the shown filter's cutoff", set ("flt1Cutoff", 1250.0f), false, false },
-        { "the other filter's cutoff", set ("flt2Cutoff", 2500.0f), false, true },
+        { "the shown filter's cutoff", set ("flt1Cutoff", 1250.0f), false, true },
+        { "the other filter's cutoff", set ("flt2Cutoff", 2500.0f), false, false },
         { "hovered", [] (VeskAudioProcessor&, GlassFilter& v) { v.hover = true; }, false, true },
         { "a partial repaint", [] (VeskAudioProcessor&, GlassFilter&) {}, true, false },
         { "the whole again, the resonator", set ("flt1Model", 4.0f), false, false },
-        { "its size", set ("flt1GlassSize", 0.3f), false, false },
+        { "its size", set ("flt1GlassSize", 0.3f), false, true },
         { "filter 2 shown", [] (VeskAudioProcessor&, GlassFilter& v) { v.shown = 2; }, false, false },
-        { "filter 2 off", set ("flt2On", 0.0f), false, false },
-        { "filter 2 off, its cutoff", set ("flt2Cutoff", 300.0f), false, false },
+        { "filter 2 off", set ("flt2On", 0.0f), false, true },
+        { "filter 2 off, its cutoff", set ("flt2Cutoff", 300.0f), false, true },
     };
     for (const auto scale : { 1.0f, 2.0f })
     {
@@ -243,7 +244,8 @@ TEST_F (GlassFilterPaintTest, RepaintsDrawWhatThePlainDrawingDraws)
             paintInto (kept, [&view] (juce::Graphics& g) { view.paint (g); });
             paintInto (plain, [&view] (juce::Graphics& g) { plainPaint (view, g); });
             EXPECT_EQ (differingPixels (kept, plain), 0);
-            EXPECT_EQ (view.glowStroke.lastWasReused(), step.glowKept);
+            EXPECT_EQ (view.otherStroke.lastWasReused(), step.otherKept);
+            EXPECT_TRUE (view.shownLine.lastWasOwn());
         }
         EXPECT_TRUE (view.circleClip.lastWasReused());
     }

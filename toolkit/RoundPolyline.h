@@ -1,0 +1,49 @@
+// A polyline stroked with round joints and round ends, in one or more layers (a wide, faint glow under a thin
+// line), rasterised straight from each pixel's distance to the line: what a graph's curve that changes on every
+// frame of a drag is drawn with.
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <vector>
+
+namespace tessel2
+{
+class CachedPathClip;
+
+/** Strokes of one polyline. On a software-rendered ARGB target, upright at any display scale, each pixel's
+    coverage is taken from the distance of its centre to the line: clamp (half thickness + 0.5 − distance, 0, 1),
+    scaled by the thickness where that is under a pixel, then by the clip's own coverage of the pixel. That is the
+    area a round-jointed stroke covers to within the anti-aliasing of its edges, without outlining the stroke or
+    building an edge table: a curve of a few hundred points costs a distance per pixel near it. Layers are blended
+    in order, each over the last, pixel by pixel. The clip must be a list of rectangles or the region a
+    `CachedPathClip` keeps; under any other clip, renderer or transform the framework strokes each layer. Message
+    thread, as all painting; storage is kept from one stroke to the next. */
+class RoundPolyline
+{
+public:
+    struct Layer
+    {
+        float thickness; // in the graphics context's units
+        juce::Colour colour;
+    };
+
+    RoundPolyline();
+    ~RoundPolyline();
+
+    /** Strokes the line through `points`, layer after layer. `under` is the kept clip the line is drawn under, if
+        any. */
+    void stroke (juce::Graphics& g, const std::vector<juce::Point<float>>& points, const std::vector<Layer>& layers,
+                 const CachedPathClip* under = nullptr);
+
+    /** Whether the last `stroke` rasterised the line here rather than handing it to the framework (tests). */
+    bool lastWasOwn() const noexcept { return own; }
+
+private:
+    struct Scratch;
+    std::unique_ptr<Scratch> scratch;
+    bool own = false;
+
+    JUCE_DECLARE_NON_COPYABLE (RoundPolyline)
+};
+} // namespace tessel2
