@@ -194,19 +194,29 @@ TEST (RoundPolyline, CoversWhatEachPixelsDistanceSaysUnderEveryClip)
                 }
 }
 
-// The framework's round-jointed, round-ended stroke of the same line, opaque white over nothing.
+// The framework's round-jointed, round-ended strokes of the line through `points`, layer after layer.
+void frameworkStrokes (juce::Graphics& g, const Points& points, const Layers& layers)
+{
+    juce::Path path;
+    path.startNewSubPath (points.front());
+    for (size_t i = 1; i < points.size(); ++i)
+        path.lineTo (points[i]);
+    for (const auto& layer : layers)
+    {
+        g.setColour (layer.colour);
+        g.strokePath (
+            path, juce::PathStrokeType (layer.thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    }
+}
+
+// The framework's stroke of the line, opaque white over nothing.
 juce::Image frameworkStroke (const Points& points, float thickness, float scale)
 {
     auto image = juce::Image (juce::Image::ARGB, (int) std::ceil ((float) logicalSize * scale),
                               (int) std::ceil ((float) logicalSize * scale), true, juce::SoftwareImageType());
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (scale));
-    juce::Path path;
-    path.startNewSubPath (points.front());
-    for (size_t i = 1; i < points.size(); ++i)
-        path.lineTo (points[i]);
-    g.setColour (juce::Colours::white);
-    g.strokePath (path, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    frameworkStrokes (g, points, { { thickness, juce::Colours::white } });
     return image;
 }
 
@@ -291,16 +301,7 @@ TEST (RoundPolyline, LeavesWhatItCannotDrawToTheFramework)
                 EXPECT_FALSE (stroke.lastWasOwn());
                 return image;
             }
-            juce::Path path;
-            path.startNewSubPath (wave.front());
-            for (size_t i = 1; i < wave.size(); ++i)
-                path.lineTo (wave[i]);
-            for (const auto& layer : layers)
-            {
-                g.setColour (layer.colour);
-                g.strokePath (path, juce::PathStrokeType (layer.thickness, juce::PathStrokeType::curved,
-                                                          juce::PathStrokeType::rounded));
-            }
+            frameworkStrokes (g, wave, layers);
             return image;
         };
         EXPECT_EQ (differingPixels (draw (true), draw (false)), 0);
