@@ -224,6 +224,25 @@ struct RoundPolyline::Scratch
     detail::ClipRows rectangleRows;
     std::vector<juce::Range<int>> ranges;
     juce::Path path;
+
+    // What the kept coverage was made from.
+    Regions::Base::Ptr keptClip;
+    juce::AffineTransform keptTransform;
+    std::vector<juce::Point<float>> keptPoints;
+    std::vector<float> keptThicknesses;
+    // The coverage: runs of a block's pixels in one row, each with a level per pixel for every layer.
+    struct Run
+    {
+        int y, x, width;
+        size_t start;        // of its levels: layer l's at start + l * blockWidth
+        juce::uint32 layers; // the layers it has any coverage for, one bit each
+    };
+    std::vector<Run> runs;
+    std::vector<juce::uint8> levels;
+
+    // Rasterises the line in device pixels into `runs` and `levels`.
+    void rasterise (const std::vector<juce::Point<float>>& points, const std::vector<Layer>& layers,
+                    const juce::AffineTransform& t, const detail::ClipRows& rows, juce::Rectangle<int> picture);
 };
 
 RoundPolyline::RoundPolyline()
@@ -237,6 +256,7 @@ void RoundPolyline::stroke (juce::Graphics& g, const std::vector<juce::Point<flo
                             const std::vector<Layer>& layers, const CachedPathClip* under)
 {
     own = false;
+    reused = false;
     if (points.empty() || layers.empty())
         return;
     auto* state = detail::softwareRendererState (g);
@@ -275,19 +295,52 @@ void RoundPolyline::stroke (juce::Graphics& g, const std::vector<juce::Point<flo
     g.setColour (layers.back().colour); // as the framework's strokes leave it
     state = detail::softwareRendererState (g);
 
+    // The coverage is kept while the line, its thicknesses, the transform and the very clip region stay the same
+    // (holding the region keeps its address from being reused for another); a new colour only fills it anew.
+    auto& kept = *scratch;
+    reused = kept.keptClip.get() == state->clip.get() && kept.keptTransform == t && kept.keptPoints == points &&
+             kept.keptThicknesses.size() == layers.size() &&
+             std::equal (layers.begin(), layers.end(), kept.keptThicknesses.begin(),
+                         [] (const Layer& layer, float thickness) { return layer.thickness == thickness; });
+    if (! reused)
+    {
+        kept.keptClip = state->clip;
+        kept.keptTransform = t;
+        kept.keptPoints = points;
+        kept.keptThicknesses.clear();
+        for (const auto& layer : layers)
+            kept.keptThicknesses.push_back (layer.thickness);
+        kept.rasterise (points, layers, t, *rows, state->image.getBounds());
+    }
+    const juce::Image::BitmapData pixels (state->image, juce::Image::BitmapData::readWrite);
+    std::array<juce::PixelARGB, maxLayers> colours {};
+    for (size_t l = 0; l < layers.size(); ++l)
+        colours[l] = layers[l].colour.getPixelARGB();
+    for (const auto& run : kept.runs)
+    {
+        auto* dest = reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (run.x, run.y));
+        for (size_t l = 0; l < layers.size(); ++l)
+            if ((run.layers & (1u << l)) != 0)
+                detail::blendLevels (dest, kept.levels.data() + run.start + l * blockWidth, run.width, colours[l]);
+    }
+}
+
+void RoundPolyline::Scratch::rasterise (const std::vector<juce::Point<float>>& points, const std::vector<Layer>& layers,
+                                        const juce::AffineTransform& t, const detail::ClipRows& rows,
+                                        juce::Rectangle<int> picture)
+{
+    runs.clear();
+    size_t used = 0; // of `levels`, which keeps its size from one stroke to the next
     // Everything from here on is in device pixels.
     const auto scale = t.mat00;
     std::array<float, maxLayers> halves {}, thin {};
-    std::array<juce::PixelARGB, maxLayers> colours {};
     float reach = 0.0f;
     for (size_t l = 0; l < layers.size(); ++l)
     {
         halves[l] = 0.5f * layers[l].thickness * scale;
         thin[l] = std::min (1.0f, 2.0f * halves[l]); // a line under a pixel wide covers no pixel whole
-        colours[l] = layers[l].colour.getPixelARGB();
         reach = std::max (reach, halves[l] + 0.5f);
     }
-    auto& segments = scratch->segments;
     segments.clear();
     juce::Rectangle<float> extent;
     for (size_t i = 0; i + 1 < std::max<size_t> (points.size(), 2); ++i)
@@ -305,16 +358,15 @@ void RoundPolyline::stroke (juce::Graphics& g, const std::vector<juce::Point<flo
     if (! std::isfinite (extent.getX()) || ! std::isfinite (extent.getRight()) || ! std::isfinite (extent.getY()) ||
         ! std::isfinite (extent.getBottom()))
         return;
-    const auto area =
-        rows->bounds.getIntersection (state->image.getBounds())
-            .getIntersection (extent.getIntersection (rows->bounds.toFloat()).getSmallestIntegerContainer());
+    const auto area = rows.bounds.getIntersection (picture).getIntersection (
+        extent.getIntersection (rows.bounds.toFloat()).getSmallestIntegerContainer());
     if (area.isEmpty())
         return;
 
     // The segments near each block of columns, in two passes: count, then place.
     const auto blocks = (area.getWidth() + blockWidth - 1) / blockWidth;
-    auto& starts = scratch->blockStarts;
-    auto& near = scratch->blockSegments;
+    auto& starts = blockStarts;
+    auto& near = blockSegments;
     starts.assign ((size_t) blocks + 1, 0);
     const auto blockRange = [&] (const Segment& s)
     {
@@ -342,16 +394,12 @@ void RoundPolyline::stroke (juce::Graphics& g, const std::vector<juce::Point<flo
         starts[(size_t) b] = starts[(size_t) b - 1];
     starts[0] = 0;
 
-    const juce::Image::BitmapData pixels (state->image, juce::Image::BitmapData::readWrite);
     const auto reach2 = reach * reach;
     // Blocks go from left to right, so each row's spans are passed once.
-    auto& nextSpan = scratch->nextSpan;
-    nextSpan.assign (rows->spanStarts.begin(), rows->spanStarts.end() - 1);
+    nextSpan.assign (rows.spanStarts.begin(), rows.spanStarts.end() - 1);
 #if TESSEL2_LINE_X86
     static const auto wide = detail::widestRowKernel() == detail::RowKernel::avx2;
 #endif
-    auto& reaches = scratch->reaches;
-    auto& events = scratch->events;
     for (int b = 0; b < blocks; ++b)
     {
         const auto first = starts[(size_t) b], last = starts[(size_t) b + 1];
@@ -389,7 +437,6 @@ void RoundPolyline::stroke (juce::Graphics& g, const std::vector<juce::Point<flo
             continue;
         std::sort (events.begin(), events.end());
         events.erase (std::unique (events.begin(), events.end()), events.end());
-        auto& meeting = scratch->meeting;
         if (meeting.size() < reaches.size())
             meeting.resize (reaches.size());
         Lanes centreX {};
@@ -408,13 +455,13 @@ void RoundPolyline::stroke (juce::Graphics& g, const std::vector<juce::Point<flo
             {
                 const auto centreY = (float) y + 0.5f;
                 // What the clip lets through of the block's pixels in this row.
-                const auto row = (size_t) (y - rows->bounds.getY());
+                const auto row = (size_t) (y - rows.bounds.getY());
                 auto n = nextSpan[row];
-                const auto end = rows->spanStarts[row + 1];
-                while (n < end && rows->spans[(size_t) n].x + rows->spans[(size_t) n].width <= x0)
+                const auto end = rows.spanStarts[row + 1];
+                while (n < end && rows.spans[(size_t) n].x + rows.spans[(size_t) n].width <= x0)
                     ++n;
                 nextSpan[row] = n;
-                if (n == end || rows->spans[(size_t) n].x >= x0 + lanes)
+                if (n == end || rows.spans[(size_t) n].x >= x0 + lanes)
                     continue;
                 Lanes distance;
 #if TESSEL2_LINE_X86
@@ -425,29 +472,34 @@ void RoundPolyline::stroke (juce::Graphics& g, const std::vector<juce::Point<flo
                     continue;
 #endif
                 Lanes clip;
-                const auto& whole = rows->spans[(size_t) n];
+                const auto& whole = rows.spans[(size_t) n];
                 if (whole.x <= x0 && whole.x + whole.width >= x0 + blockWidth)
                     clip.fill ((float) whole.factor); // inside one span, as most of a round view's rows are
                 else
                 {
                     clip.fill (0.0f);
-                    for (; n < end && rows->spans[(size_t) n].x < x0 + lanes; ++n)
+                    for (; n < end && rows.spans[(size_t) n].x < x0 + lanes; ++n)
                     {
-                        const auto& span = rows->spans[(size_t) n];
+                        const auto& span = rows.spans[(size_t) n];
                         const auto from = std::max (span.x, x0), to = std::min (span.x + span.width, x0 + lanes);
                         for (auto x = from; x < to; ++x)
                             clip[(size_t) (x - x0)] = (float) span.factor;
                     }
                 }
-                auto* dest = reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (x0, y));
+                if (levels.size() < used + maxLayers * blockWidth)
+                    levels.resize (std::max (2 * levels.size(), (size_t) 16384));
+                Run run { y, x0, lanes, used, 0 };
                 for (size_t l = 0; l < layers.size(); ++l)
+                    if (levelsOf (distance, halves[l], thin[l], clip, levels.data() + used + l * blockWidth))
+                        run.layers |= 1u << l;
+                if (run.layers != 0)
                 {
-                    std::array<juce::uint8, blockWidth> levels;
-                    if (levelsOf (distance, halves[l], thin[l], clip, levels.data()))
-                        detail::blendLevels (dest, levels.data(), lanes, colours[l]);
+                    runs.push_back (run);
+                    used += layers.size() * blockWidth;
                 }
             }
         }
     }
 }
+
 } // namespace tessel2

@@ -17,8 +17,9 @@ class CachedPathClip;
     area a round-jointed stroke covers to within the anti-aliasing of its edges, without outlining the stroke or
     building an edge table: a curve of a few hundred points costs a distance per pixel near it. Layers are blended
     in order, each over the last, pixel by pixel. The clip must be a list of rectangles or the region a
-    `CachedPathClip` keeps; under any other clip, renderer or transform the framework strokes each layer. Message
-    thread, as all painting; storage is kept from one stroke to the next. */
+    `CachedPathClip` keeps; under any other clip, renderer or transform the framework strokes each layer. The
+    coverage is kept and filled again while the line, its thicknesses, the transform and the clip stay the same.
+    Message thread, as all painting; storage is kept from one stroke to the next. */
 class RoundPolyline
 {
 public:
@@ -38,11 +39,14 @@ public:
 
     /** Whether the last `stroke` rasterised the line here rather than handing it to the framework (tests). */
     bool lastWasOwn() const noexcept { return own; }
+    /** Whether the last `stroke` filled the coverage kept from the one before (tests). */
+    bool lastWasReused() const noexcept { return reused; }
 
 private:
     struct Scratch;
     std::unique_ptr<Scratch> scratch;
     bool own = false;
+    bool reused = false;
 
     JUCE_DECLARE_NON_COPYABLE (RoundPolyline)
 };

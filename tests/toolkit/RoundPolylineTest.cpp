@@ -194,6 +194,61 @@ TEST (RoundPolyline, CoversWhatEachPixelsDistanceSaysUnderEveryClip)
                 }
 }
 
+// Stroke after stroke through one kept clip, as a view repaints: the kept coverage is filled again while the line,
+// its thicknesses, the transform and the clip stay the same (in new colours too), and made anew after any of them
+// changed; either way the pixels are what a fresh stroke draws.
+TEST (RoundPolyline, KeepsItsCoverageWhileTheLineAndTheClipStay)
+{
+    struct Step
+    {
+        const char* name;
+        float scale;
+        bool partial;
+        float shift, glowThickness;
+        juce::uint32 glowColour;
+        bool reused;
+    };
+    const Step steps[] = {
+        { "first", 1.0f, false, 0.0f, 5.0f, 0x38ff8020u, false },
+        { "the same", 1.0f, false, 0.0f, 5.0f, 0x38ff8020u, true },
+        { "another colour", 1.0f, false, 0.0f, 5.0f, 0x80209040u, true },
+        { "a point moved", 1.0f, false, 0.25f, 5.0f, 0x80209040u, false },
+        { "a thicker glow", 1.0f, false, 0.25f, 6.0f, 0x80209040u, false },
+        { "display scale 2", 2.0f, false, 0.25f, 6.0f, 0x80209040u, false },
+        { "a partial repaint", 2.0f, true, 0.25f, 6.0f, 0x80209040u, false },
+        { "the same partial repaint", 2.0f, true, 0.25f, 6.0f, 0x80209040u, true },
+    };
+    const auto base = lines()[1].points; // tall peaks
+    tessel2::CachedPathClip keptClip;
+    RoundPolyline kept;
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.name);
+        auto points = base;
+        points[20].y += step.shift;
+        const Layers layers { { step.glowThickness, juce::Colour (step.glowColour) }, glowAndLine[1] };
+        const auto draw = [&] (tessel2::CachedPathClip& clip, RoundPolyline& line)
+        {
+            auto image = ground (step.scale);
+            juce::Graphics g (image);
+            if (step.partial)
+                g.reduceClipRegion (partialRepaint (step.scale));
+            g.addTransform (juce::AffineTransform::scale (step.scale));
+            juce::Path round;
+            round.addEllipse (9.5f, 8.25f, 100.0f, 100.0f);
+            clip.reduce (g, round);
+            line.stroke (g, points, layers, &clip);
+            return image;
+        };
+        const auto ours = draw (keptClip, kept);
+        EXPECT_TRUE (kept.lastWasOwn());
+        EXPECT_EQ (kept.lastWasReused(), step.reused);
+        tessel2::CachedPathClip freshClip;
+        RoundPolyline fresh;
+        EXPECT_EQ (differingPixels (ours, draw (freshClip, fresh)), 0);
+    }
+}
+
 // The framework's round-jointed, round-ended strokes of the line through `points`, layer after layer.
 void frameworkStrokes (juce::Graphics& g, const Points& points, const Layers& layers)
 {

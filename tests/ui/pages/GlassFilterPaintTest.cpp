@@ -201,21 +201,22 @@ TEST_F (GlassFilterPaintTest, RepaintsDrawWhatThePlainDrawingDraws)
         std::function<void (VeskAudioProcessor&, GlassFilter&)> change;
         bool partial;
         bool otherKept; // the other filter's stroke drawn from what was kept
+        bool shownKept; // the shown filter's line filled from the coverage kept
     };
     const auto set = [] (const char* id, float value)
     { return [id, value] (VeskAudioProcessor& p, GlassFilter&) { setParameter (p, id, value); }; };
     const Step steps[] = {
-        { "first paint", [] (VeskAudioProcessor&, GlassFilter&) {}, false, false },
-        { "nothing changed", [] (VeskAudioProcessor&, GlassFilter&) {}, false, true },
-        { "the shown filter's cutoff", set ("flt1Cutoff", 1250.0f), false, true },
-        { "the other filter's cutoff", set ("flt2Cutoff", 2500.0f), false, false },
-        { "hovered", [] (VeskAudioProcessor&, GlassFilter& v) { v.hover = true; }, false, true },
-        { "a partial repaint", [] (VeskAudioProcessor&, GlassFilter&) {}, true, false },
-        { "the whole again, the resonator", set ("flt1Model", 4.0f), false, false },
-        { "its size", set ("flt1GlassSize", 0.3f), false, true },
-        { "filter 2 shown", [] (VeskAudioProcessor&, GlassFilter& v) { v.shown = 2; }, false, false },
-        { "filter 2 off", set ("flt2On", 0.0f), false, true },
-        { "filter 2 off, its cutoff", set ("flt2Cutoff", 300.0f), false, true },
+        { "first paint", [] (VeskAudioProcessor&, GlassFilter&) {}, false, false, false },
+        { "nothing changed", [] (VeskAudioProcessor&, GlassFilter&) {}, false, true, true },
+        { "the shown filter's cutoff", set ("flt1Cutoff", 1250.0f), false, true, false },
+        { "the other filter's cutoff", set ("flt2Cutoff", 2500.0f), false, false, true },
+        { "hovered", [] (VeskAudioProcessor&, GlassFilter& v) { v.hover = true; }, false, true, true },
+        { "a partial repaint", [] (VeskAudioProcessor&, GlassFilter&) {}, true, false, false },
+        { "the whole again, the resonator", set ("flt1Model", 4.0f), false, false, false },
+        { "its size", set ("flt1GlassSize", 0.3f), false, true, false },
+        { "filter 2 shown", [] (VeskAudioProcessor&, GlassFilter& v) { v.shown = 2; }, false, false, false },
+        { "filter 2 off", set ("flt2On", 0.0f), false, true, false },
+        { "filter 2 off, its cutoff", set ("flt2Cutoff", 300.0f), false, true, false },
     };
     for (const auto scale : { 1.0f, 2.0f })
     {
@@ -246,6 +247,7 @@ TEST_F (GlassFilterPaintTest, RepaintsDrawWhatThePlainDrawingDraws)
             EXPECT_EQ (differingPixels (kept, plain), 0);
             EXPECT_EQ (view.otherStroke.lastWasReused(), step.otherKept);
             EXPECT_TRUE (view.shownLine.lastWasOwn());
+            EXPECT_EQ (view.shownLine.lastWasReused(), step.shownKept);
         }
         EXPECT_TRUE (view.circleClip.lastWasReused());
     }
