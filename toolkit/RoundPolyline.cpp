@@ -228,6 +228,7 @@ struct RoundPolyline::Scratch
     // What the kept coverage was made from.
     Regions::Base::Ptr keptClip;
     juce::AffineTransform keptTransform;
+    juce::Rectangle<int> keptPicture;
     std::vector<juce::Point<float>> keptPoints;
     std::vector<float> keptThicknesses;
     // The coverage: runs of a block's pixels in one row, each with a level per pixel for every layer.
@@ -295,10 +296,12 @@ void RoundPolyline::stroke (juce::Graphics& g, const std::vector<juce::Point<flo
     g.setColour (layers.back().colour); // as the framework's strokes leave it
     state = detail::softwareRendererState (g);
 
-    // The coverage is kept while the line, its thicknesses, the transform and the very clip region stay the same
-    // (holding the region keeps its address from being reused for another); a new colour only fills it anew.
+    // The coverage is kept while the line, its thicknesses, the transform, the picture's size and the very clip
+    // region stay the same (holding the region keeps its address from being reused for another); a new colour only
+    // fills it anew.
     auto& kept = *scratch;
-    reused = kept.keptClip.get() == state->clip.get() && kept.keptTransform == t && kept.keptPoints == points &&
+    reused = kept.keptClip.get() == state->clip.get() && kept.keptTransform == t &&
+             kept.keptPicture == state->image.getBounds() && kept.keptPoints == points &&
              kept.keptThicknesses.size() == layers.size() &&
              std::equal (layers.begin(), layers.end(), kept.keptThicknesses.begin(),
                          [] (const Layer& layer, float thickness) { return layer.thickness == thickness; });
@@ -306,6 +309,7 @@ void RoundPolyline::stroke (juce::Graphics& g, const std::vector<juce::Point<flo
     {
         kept.keptClip = state->clip;
         kept.keptTransform = t;
+        kept.keptPicture = state->image.getBounds();
         kept.keptPoints = points;
         kept.keptThicknesses.clear();
         for (const auto& layer : layers)
