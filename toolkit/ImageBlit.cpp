@@ -11,7 +11,6 @@
 #include <optional>
 #include <vector>
 
-
 namespace tessel2
 {
 namespace
@@ -289,7 +288,6 @@ bool drawRows (juce::Graphics& g, const juce::Image& image, const juce::AffineTr
     return true;
 }
 } // namespace
-
 
 void drawImage (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& transform,
                 const juce::RectangleList<int>& mayLeaveOut)

@@ -11,11 +11,8 @@
 #include <array>
 #include <cmath>
 
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#if TESSEL2_X86
 #include <immintrin.h>
-#define TESSEL2_LINE_X86 1
-#else
-#define TESSEL2_LINE_X86 0
 #endif
 
 namespace tessel2
@@ -39,8 +36,73 @@ struct Segment
 
 using Lanes = std::array<float, blockWidth>;
 
-#if TESSEL2_LINE_X86
-// `nearest` eight lanes to a vector, on processors that have them.
+// The distance from the centre of each of a block's pixels in one row to the nearest of `count` segments, or
+// √`limit2` where that is nearer; false, leaving `distance` unset, when every pixel is that far. Every kernel does
+// the same arithmetic, operation for operation, so all give the same pixels.
+bool nearestPortable (const Lanes& centreX, float centreY, const Segment* const* segments, size_t count, float limit2,
+                      Lanes& distance)
+{
+    auto& distance2 = distance;
+    distance2.fill (limit2);
+    for (size_t n = 0; n < count; ++n)
+    {
+        const auto& s = *segments[n];
+        const auto wy = centreY - s.ay;
+        for (size_t i = 0; i < blockWidth; ++i)
+        {
+            const auto wx = centreX[i] - s.ax;
+            const auto along = std::min (std::max ((wx * s.dx + wy * s.dy) * s.inverse, 0.0f), 1.0f);
+            const auto ex = wx - along * s.dx, ey = wy - along * s.dy;
+            distance2[i] = std::min (distance2[i], ex * ex + ey * ey);
+        }
+    }
+    if (std::none_of (distance2.begin(), distance2.end(), [limit2] (float d) { return d < limit2; }))
+        return false;
+    for (auto& d : distance)
+        d = std::sqrt (d);
+    return true;
+}
+
+#if TESSEL2_X86
+// `nearestPortable` four lanes to a vector.
+bool nearestSse2 (const Lanes& centreX, float centreY, const Segment* const* segments, size_t count, float limit2,
+                  Lanes& distance)
+{
+    constexpr size_t quads = blockWidth / 4;
+    const auto zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f);
+    __m128 xs[quads], best[quads];
+    for (size_t q = 0; q < quads; ++q)
+    {
+        xs[q] = _mm_loadu_ps (centreX.data() + 4 * q);
+        best[q] = _mm_set1_ps (limit2);
+    }
+    for (size_t n = 0; n < count; ++n)
+    {
+        const auto& s = *segments[n];
+        const auto wy = _mm_set1_ps (centreY - s.ay);
+        const auto dx = _mm_set1_ps (s.dx), dy = _mm_set1_ps (s.dy), wyDy = _mm_mul_ps (wy, dy);
+        const auto ax = _mm_set1_ps (s.ax), inverse = _mm_set1_ps (s.inverse);
+        for (size_t q = 0; q < quads; ++q)
+        {
+            const auto wx = _mm_sub_ps (xs[q], ax);
+            const auto along =
+                _mm_min_ps (_mm_max_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (wx, dx), wyDy), inverse), zero), one);
+            const auto ex = _mm_sub_ps (wx, _mm_mul_ps (along, dx)), ey = _mm_sub_ps (wy, _mm_mul_ps (along, dy));
+            best[q] = _mm_min_ps (best[q], _mm_add_ps (_mm_mul_ps (ex, ex), _mm_mul_ps (ey, ey)));
+        }
+    }
+    const auto limit = _mm_set1_ps (limit2);
+    int close = 0;
+    for (size_t q = 0; q < quads; ++q)
+        close |= _mm_movemask_ps (_mm_cmplt_ps (best[q], limit));
+    if (close == 0)
+        return false;
+    for (size_t q = 0; q < quads; ++q)
+        _mm_storeu_ps (distance.data() + 4 * q, _mm_sqrt_ps (best[q]));
+    return true;
+}
+
+// `nearestPortable` eight lanes to a vector.
 [[gnu::target ("avx2")]] bool nearestAvx2 (const Lanes& centreX, float centreY, const Segment* const* segments,
                                            size_t count, float limit2, Lanes& distance)
 {
@@ -80,74 +142,26 @@ using Lanes = std::array<float, blockWidth>;
 }
 #endif
 
-// The distance from the centre of each of a block's pixels in one row to the nearest of `count` segments, or
-// √`limit2` where that is nearer; false, leaving `distance` unset, when every pixel is that far. The same
-// arithmetic, operation for operation, in vectors or one lane at a time.
-bool nearest (const Lanes& centreX, float centreY, const Segment* const* segments, size_t count, float limit2,
-              Lanes& distance)
-{
-#if TESSEL2_LINE_X86
-    constexpr size_t quads = blockWidth / 4;
-    const auto zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f);
-    __m128 xs[quads], best[quads];
-    for (size_t q = 0; q < quads; ++q)
-    {
-        xs[q] = _mm_loadu_ps (centreX.data() + 4 * q);
-        best[q] = _mm_set1_ps (limit2);
-    }
-    for (size_t n = 0; n < count; ++n)
-    {
-        const auto& s = *segments[n];
-        const auto wy = _mm_set1_ps (centreY - s.ay);
-        const auto dx = _mm_set1_ps (s.dx), dy = _mm_set1_ps (s.dy), wyDy = _mm_mul_ps (wy, dy);
-        const auto ax = _mm_set1_ps (s.ax), inverse = _mm_set1_ps (s.inverse);
-        for (size_t q = 0; q < quads; ++q)
-        {
-            const auto wx = _mm_sub_ps (xs[q], ax);
-            const auto along =
-                _mm_min_ps (_mm_max_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (wx, dx), wyDy), inverse), zero), one);
-            const auto ex = _mm_sub_ps (wx, _mm_mul_ps (along, dx)), ey = _mm_sub_ps (wy, _mm_mul_ps (along, dy));
-            best[q] = _mm_min_ps (best[q], _mm_add_ps (_mm_mul_ps (ex, ex), _mm_mul_ps (ey, ey)));
-        }
-    }
-    const auto limit = _mm_set1_ps (limit2);
-    int close = 0;
-    for (size_t q = 0; q < quads; ++q)
-        close |= _mm_movemask_ps (_mm_cmplt_ps (best[q], limit));
-    if (close == 0)
-        return false;
-    for (size_t q = 0; q < quads; ++q)
-        _mm_storeu_ps (distance.data() + 4 * q, _mm_sqrt_ps (best[q]));
-    return true;
-#else
-    auto& distance2 = distance;
-    distance2.fill (limit2);
-    for (size_t n = 0; n < count; ++n)
-    {
-        const auto& s = *segments[n];
-        const auto wy = centreY - s.ay;
-        for (size_t i = 0; i < blockWidth; ++i)
-        {
-            const auto wx = centreX[i] - s.ax;
-            const auto along = std::min (std::max ((wx * s.dx + wy * s.dy) * s.inverse, 0.0f), 1.0f);
-            const auto ex = wx - along * s.dx, ey = wy - along * s.dy;
-            distance2[i] = std::min (distance2[i], ex * ex + ey * ey);
-        }
-    }
-    if (std::none_of (distance2.begin(), distance2.end(), [limit2] (float d) { return d < limit2; }))
-        return false;
-    for (auto& d : distance)
-        d = std::sqrt (d);
-    return true;
-#endif
-}
-
 // Each pixel's blend level for a layer of half thickness `half` (`thin` where it is under a pixel) from its
 // distance to the line and the clip's factor for it (0 to 256): the level a fill blends with, one less than the
 // factor.
-bool levelsOf (const Lanes& distance, float half, float thin, const Lanes& clip, juce::uint8* levels)
+bool levelsPortable (const Lanes& distance, float half, float thin, const Lanes& clip, juce::uint8* levels)
 {
-#if TESSEL2_LINE_X86
+    bool any = false;
+    for (size_t i = 0; i < blockWidth; ++i)
+    {
+        const auto coverage = std::min (std::max (half + 0.5f - distance[i], 0.0f), 1.0f) * thin;
+        const auto factor = (int) (coverage * clip[i] + 0.5f);
+        levels[i] = (juce::uint8) std::max (factor - 1, 0);
+        any = any || levels[i] != 0;
+    }
+    return any;
+}
+
+#if TESSEL2_X86
+// `levelsPortable` four lanes to a vector.
+bool levelsSse2 (const Lanes& distance, float half, float thin, const Lanes& clip, juce::uint8* levels)
+{
     const auto zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f);
     const auto edge = _mm_set1_ps (half + 0.5f), scale = _mm_set1_ps (thin), round = _mm_set1_ps (0.5f);
     int zeros = 0xffff;
@@ -170,17 +184,32 @@ bool levelsOf (const Lanes& distance, float half, float thin, const Lanes& clip,
         zeros &= _mm_movemask_epi8 (_mm_cmpeq_epi8 (bytes, _mm_setzero_si128()));
     }
     return zeros != 0xffff;
-#else
-    bool any = false;
-    for (size_t i = 0; i < blockWidth; ++i)
-    {
-        const auto coverage = std::min (std::max (half + 0.5f - distance[i], 0.0f), 1.0f) * thin;
-        const auto factor = (int) (coverage * clip[i] + 0.5f);
-        levels[i] = (juce::uint8) std::max (factor - 1, 0);
-        any = any || levels[i] != 0;
-    }
-    return any;
+}
 #endif
+
+// `nearestPortable` and `levelsPortable` with `kernel`'s instructions.
+bool nearestWith (detail::RowKernel kernel, const Lanes& centreX, float centreY, const Segment* const* segments,
+                  size_t count, float limit2, Lanes& distance)
+{
+#if TESSEL2_X86
+    if (kernel == detail::RowKernel::avx2)
+        return nearestAvx2 (centreX, centreY, segments, count, limit2, distance);
+    if (kernel == detail::RowKernel::sse2)
+        return nearestSse2 (centreX, centreY, segments, count, limit2, distance);
+#endif
+    juce::ignoreUnused (kernel);
+    return nearestPortable (centreX, centreY, segments, count, limit2, distance);
+}
+
+bool levelsWith (detail::RowKernel kernel, const Lanes& distance, float half, float thin, const Lanes& clip,
+                 juce::uint8* levels)
+{
+#if TESSEL2_X86
+    if (kernel != detail::RowKernel::portable)
+        return levelsSse2 (distance, half, thin, clip, levels);
+#endif
+    juce::ignoreUnused (kernel);
+    return levelsPortable (distance, half, thin, clip, levels);
 }
 
 // The spans of a clip of rectangles for the rows of `area`, as the kept rows of a path clip hold them.
@@ -243,7 +272,8 @@ struct RoundPolyline::Scratch
 
     // Rasterises the line in device pixels into `runs` and `levels`.
     void rasterise (const std::vector<juce::Point<float>>& points, const std::vector<Layer>& layers,
-                    const juce::AffineTransform& t, const detail::ClipRows& rows, juce::Rectangle<int> picture);
+                    const juce::AffineTransform& t, const detail::ClipRows& rows, juce::Rectangle<int> picture,
+                    detail::RowKernel kernel);
 };
 
 RoundPolyline::RoundPolyline()
@@ -314,7 +344,7 @@ void RoundPolyline::stroke (juce::Graphics& g, const std::vector<juce::Point<flo
         kept.keptThicknesses.clear();
         for (const auto& layer : layers)
             kept.keptThicknesses.push_back (layer.thickness);
-        kept.rasterise (points, layers, t, *rows, state->image.getBounds());
+        kept.rasterise (points, layers, t, *rows, state->image.getBounds(), kernel);
     }
     const juce::Image::BitmapData pixels (state->image, juce::Image::BitmapData::readWrite);
     std::array<juce::PixelARGB, maxLayers> colours {};
@@ -325,13 +355,14 @@ void RoundPolyline::stroke (juce::Graphics& g, const std::vector<juce::Point<flo
         auto* dest = reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (run.x, run.y));
         for (size_t l = 0; l < layers.size(); ++l)
             if ((run.layers & (1u << l)) != 0)
-                detail::blendLevels (dest, kept.levels.data() + run.start + l * blockWidth, run.width, colours[l]);
+                detail::blendLevels (kernel, dest, kept.levels.data() + run.start + l * blockWidth, run.width,
+                                     colours[l]);
     }
 }
 
 void RoundPolyline::Scratch::rasterise (const std::vector<juce::Point<float>>& points, const std::vector<Layer>& layers,
                                         const juce::AffineTransform& t, const detail::ClipRows& rows,
-                                        juce::Rectangle<int> picture)
+                                        juce::Rectangle<int> picture, detail::RowKernel kernel)
 {
     runs.clear();
     size_t used = 0; // of `levels`, which keeps its size from one stroke to the next
@@ -401,9 +432,6 @@ void RoundPolyline::Scratch::rasterise (const std::vector<juce::Point<float>>& p
     const auto reach2 = reach * reach;
     // Blocks go from left to right, so each row's spans are passed once.
     nextSpan.assign (rows.spanStarts.begin(), rows.spanStarts.end() - 1);
-#if TESSEL2_LINE_X86
-    static const auto wide = detail::widestRowKernel() == detail::RowKernel::avx2;
-#endif
     for (int b = 0; b < blocks; ++b)
     {
         const auto first = starts[(size_t) b], last = starts[(size_t) b + 1];
@@ -468,13 +496,8 @@ void RoundPolyline::Scratch::rasterise (const std::vector<juce::Point<float>>& p
                 if (n == end || rows.spans[(size_t) n].x >= x0 + lanes)
                     continue;
                 Lanes distance;
-#if TESSEL2_LINE_X86
-                if (! (wide ? nearestAvx2 : nearest) (centreX, centreY, meeting.data(), meets, reach2, distance))
+                if (! nearestWith (kernel, centreX, centreY, meeting.data(), meets, reach2, distance))
                     continue;
-#else
-                if (! nearest (centreX, centreY, meeting.data(), meets, reach2, distance))
-                    continue;
-#endif
                 Lanes clip;
                 const auto& whole = rows.spans[(size_t) n];
                 if (whole.x <= x0 && whole.x + whole.width >= x0 + blockWidth)
@@ -494,7 +517,7 @@ void RoundPolyline::Scratch::rasterise (const std::vector<juce::Point<float>>& p
                     levels.resize (std::max (2 * levels.size(), (size_t) 16384));
                 Run run { y, x0, lanes, used, 0 };
                 for (size_t l = 0; l < layers.size(); ++l)
-                    if (levelsOf (distance, halves[l], thin[l], clip, levels.data() + used + l * blockWidth))
+                    if (levelsWith (kernel, distance, halves[l], thin[l], clip, levels.data() + used + l * blockWidth))
                         run.layers |= 1u << l;
                 if (run.layers != 0)
                 {

@@ -3,6 +3,8 @@
 // frame of a drag is drawn with.
 #pragma once
 
+#include "toolkit/RowBlend.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <vector>
@@ -42,9 +44,18 @@ public:
     /** Whether the last `stroke` filled the coverage kept from the one before (tests). */
     bool lastWasReused() const noexcept { return reused; }
 
+    /** The instructions the coverage is computed and blended with, which `detail::canRun` must allow; the widest the
+        processor runs unless a test chooses another. Every one gives the same pixels. */
+    void useKernel (detail::RowKernel chosen) noexcept
+    {
+        jassert (detail::canRun (chosen));
+        kernel = chosen;
+    }
+
 private:
     struct Scratch;
     std::unique_ptr<Scratch> scratch;
+    detail::RowKernel kernel = detail::widestRowKernel();
     bool own = false;
     bool reused = false;
 

@@ -5,11 +5,8 @@
 
 #include <cstring>
 
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#if TESSEL2_X86
 #include <immintrin.h>
-#define TESSEL2_ROWS_X86 1
-#else
-#define TESSEL2_ROWS_X86 0
 #endif
 
 namespace tessel2::detail
@@ -49,7 +46,7 @@ int blendPortable (Out* dest, const In* src, int width) noexcept
     return width;
 }
 
-#if TESSEL2_ROWS_X86
+#if TESSEL2_X86
 // Per channel: src + ((dest * (256 - srcAlpha)) >> 8), saturated at 255 — what the framework's packed-word blend
 // computes (each product stays within 16 bits, so the word arithmetic never carries between channels). Opaque
 // pixels replace what lies under them and clear ones leave it; runs of both are common in drawn art.
@@ -159,7 +156,6 @@ int blendSse2 (Out* dest, const In* src, int width) noexcept
     }
     return x;
 }
-#endif
 
 // Two pixels per 128-bit half in 16-bit channels blended with `source` (one pixel's channels, repeated) at `factors`.
 [[gnu::target ("avx2"), gnu::always_inline]] inline __m256i blendWords (__m256i source, __m256i factors,
@@ -204,9 +200,70 @@ int blendSse2 (Out* dest, const In* src, int width) noexcept
     return x;
 }
 
+// `blendLevels` four pixels at a time, the last one to three through a copy; blends the whole row.
+int blendLevelsSse2 (Out* dest, const juce::uint8* levels, int width, juce::PixelARGB colour) noexcept
+{
+    // PixelARGB::blend (colour, factor): the colour's channel pairs scaled by the factor, then each destination
+    // channel scaled by 256 less the scaled colour's alpha, added and saturated; every product fits 16 bits.
+    int i = 0;
+    const auto zero = _mm_setzero_si128();
+    const auto one = _mm_set1_epi16 (1);
+    const auto full = _mm_set1_epi16 (256);
+    const auto source = _mm_set1_epi32 ((int) colour.getNativeARGB());
+    const auto sourceEven = _mm_unpacklo_epi8 (source, zero); // b, g, r, a of one pixel, twice
+    // Four pixels at `at` with their four levels; a level of 0 gives the factor 1, which leaves a pixel as it is.
+    const auto blendFour = [&] (juce::uint32 four, void* at)
+    {
+        // The factors, one per 16-bit channel: pixel 0's in the first four lanes, pixel 1's in the next four.
+        const auto bytes = _mm_unpacklo_epi8 (_mm_cvtsi32_si128 ((int) four), zero);
+        const auto pairs = _mm_add_epi16 (_mm_unpacklo_epi16 (bytes, bytes), one);
+        const auto blend = [&] (__m128i factors, __m128i channels)
+        {
+            const auto scaled = _mm_srli_epi16 (_mm_mullo_epi16 (sourceEven, factors), 8);
+            auto alpha = _mm_shufflelo_epi16 (scaled, _MM_SHUFFLE (3, 3, 3, 3));
+            alpha = _mm_shufflehi_epi16 (alpha, _MM_SHUFFLE (3, 3, 3, 3));
+            const auto kept = _mm_srli_epi16 (_mm_mullo_epi16 (channels, _mm_sub_epi16 (full, alpha)), 8);
+            return _mm_add_epi16 (scaled, kept);
+        };
+        auto* pixels = static_cast<__m128i*> (at);
+        const auto target = _mm_loadu_si128 (pixels);
+        const auto low = blend (_mm_unpacklo_epi32 (pairs, pairs), _mm_unpacklo_epi8 (target, zero));
+        const auto high = blend (_mm_unpackhi_epi32 (pairs, pairs), _mm_unpackhi_epi8 (target, zero));
+        _mm_storeu_si128 (pixels, _mm_packus_epi16 (low, high));
+    };
+    for (; i + 4 <= width; i += 4)
+    {
+        juce::uint32 four;
+        std::memcpy (&four, levels + i, sizeof (four));
+        if (four != 0)
+            blendFour (four, dest + i);
+    }
+    if (i < width)
+    {
+        // The last one to three pixels through a copy, so that nothing past the row is read or written.
+        const auto count = (size_t) (width - i);
+        juce::uint32 four = 0;
+        std::memcpy (&four, levels + i, count);
+        juce::uint32 pixels[4] {};
+        std::memcpy (pixels, dest + i, count * sizeof (juce::PixelARGB));
+        blendFour (four, pixels);
+        std::memcpy (dest + i, pixels, count * sizeof (juce::PixelARGB));
+    }
+    return width;
+}
+#endif
+
+int blendLevelsPortable (Out* dest, const juce::uint8* levels, int width, juce::PixelARGB colour) noexcept
+{
+    for (int i = 0; i < width; ++i)
+        if (levels[i] != 0)
+            dest[i].blend (colour, (juce::uint32) levels[i] + 1);
+    return width;
+}
+
 RowKernel findWidest() noexcept
 {
-#if TESSEL2_ROWS_X86
+#if TESSEL2_X86
     __builtin_cpu_init();
     return __builtin_cpu_supports ("avx2") ? RowKernel::avx2 : RowKernel::sse2;
 #else
@@ -219,7 +276,7 @@ const RowKernel widest = findWidest();
 template <typename Source> void blendWith (RowKernel kernel, Out* dest, const Source* src, int width) noexcept
 {
     int x = 0;
-#if TESSEL2_ROWS_X86
+#if TESSEL2_X86
     if (kernel == RowKernel::avx2)
         x = blendAvx2 (dest, src, width);
     if (kernel != RowKernel::portable)
@@ -262,68 +319,15 @@ void blendLevels (RowKernel kernel, juce::PixelARGB* dest, const juce::uint8* le
                   juce::PixelARGB colour) noexcept
 {
     jassert (canRun (kernel));
-    // PixelARGB::blend (colour, factor): the colour's channel pairs scaled by the factor, then each destination
-    // channel scaled by 256 less the scaled colour's alpha, added and saturated; every product fits 16 bits.
-    int i = 0;
-#if TESSEL2_ROWS_X86
+    int x = 0;
+#if TESSEL2_X86
     if (kernel == RowKernel::avx2)
-    {
-        i = blendLevelsAvx2 (dest, levels, width, colour);
-        if (i == width)
-            return;
-    }
-    if (kernel != RowKernel::portable)
-    {
-        const auto zero = _mm_setzero_si128();
-        const auto one = _mm_set1_epi16 (1);
-        const auto full = _mm_set1_epi16 (256);
-        const auto source = _mm_set1_epi32 ((int) colour.getNativeARGB());
-        const auto sourceEven = _mm_unpacklo_epi8 (source, zero); // b, g, r, a of one pixel, twice
-        // Four pixels at `at` with their four levels; a level of 0 gives the factor 1, which leaves a pixel as it is.
-        const auto blendFour = [&] (juce::uint32 four, void* at)
-        {
-            // The factors, one per 16-bit channel: pixel 0's in the first four lanes, pixel 1's in the next four.
-            const auto bytes = _mm_unpacklo_epi8 (_mm_cvtsi32_si128 ((int) four), zero);
-            const auto pairs = _mm_add_epi16 (_mm_unpacklo_epi16 (bytes, bytes), one);
-            const auto blend = [&] (__m128i factors, __m128i channels)
-            {
-                const auto scaled = _mm_srli_epi16 (_mm_mullo_epi16 (sourceEven, factors), 8);
-                auto alpha = _mm_shufflelo_epi16 (scaled, _MM_SHUFFLE (3, 3, 3, 3));
-                alpha = _mm_shufflehi_epi16 (alpha, _MM_SHUFFLE (3, 3, 3, 3));
-                const auto kept = _mm_srli_epi16 (_mm_mullo_epi16 (channels, _mm_sub_epi16 (full, alpha)), 8);
-                return _mm_add_epi16 (scaled, kept);
-            };
-            auto* pixels = static_cast<__m128i*> (at);
-            const auto target = _mm_loadu_si128 (pixels);
-            const auto low = blend (_mm_unpacklo_epi32 (pairs, pairs), _mm_unpacklo_epi8 (target, zero));
-            const auto high = blend (_mm_unpackhi_epi32 (pairs, pairs), _mm_unpackhi_epi8 (target, zero));
-            _mm_storeu_si128 (pixels, _mm_packus_epi16 (low, high));
-        };
-        for (; i + 4 <= width; i += 4)
-        {
-            juce::uint32 four;
-            std::memcpy (&four, levels + i, sizeof (four));
-            if (four != 0)
-                blendFour (four, dest + i);
-        }
-        if (i < width)
-        {
-            // The last one to three pixels through a copy, so that nothing past the row is read or written.
-            const auto count = (size_t) (width - i);
-            juce::uint32 four = 0;
-            std::memcpy (&four, levels + i, count);
-            juce::uint32 pixels[4] {};
-            std::memcpy (pixels, dest + i, count * sizeof (juce::PixelARGB));
-            blendFour (four, pixels);
-            std::memcpy (dest + i, pixels, count * sizeof (juce::PixelARGB));
-            i = width;
-        }
-    }
+        x = blendLevelsAvx2 (dest, levels, width, colour);
+    if (kernel != RowKernel::portable && x < width)
+        x += blendLevelsSse2 (dest + x, levels + x, width - x, colour);
 #else
     juce::ignoreUnused (kernel);
 #endif
-    for (; i < width; ++i)
-        if (levels[i] != 0)
-            dest[i].blend (colour, (juce::uint32) levels[i] + 1);
+    blendLevelsPortable (dest + x, levels + x, width - x, colour);
 }
 } // namespace tessel2::detail

@@ -5,6 +5,13 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+// Whether this build has the x86 vector kernels at all; which of them a processor runs is `widestRowKernel`.
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#define TESSEL2_X86 1
+#else
+#define TESSEL2_X86 0
+#endif
+
 namespace tessel2::detail
 {
 /** The instruction sets a row can be blended with; every one gives the same pixels. */

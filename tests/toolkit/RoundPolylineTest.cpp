@@ -158,8 +158,14 @@ tessel2::detail::ClipRows rectangleRows (Clip clip, float scale, juce::Rectangle
 
 const Layers glowAndLine { { 5.0f, juce::Colour (0x38ff8020) }, { 1.6f, juce::Colour (0xf0fff0e0) } };
 
+// With every kernel the machine runs, the same pixels the reference gives.
 TEST (RoundPolyline, CoversWhatEachPixelsDistanceSaysUnderEveryClip)
 {
+    using tessel2::detail::RowKernel;
+    std::vector<RowKernel> kernels;
+    for (const auto kernel : { RowKernel::portable, RowKernel::sse2, RowKernel::avx2 })
+        if (tessel2::detail::canRun (kernel))
+            kernels.push_back (kernel);
     const Layers layerSets[] = { glowAndLine,
                                  { { 1.0f, juce::Colour (0x8c9098a0) } },
                                  { { 0.6f, juce::Colours::white } } };
@@ -170,17 +176,7 @@ TEST (RoundPolyline, CoversWhatEachPixelsDistanceSaysUnderEveryClip)
                 {
                     SCOPED_TRACE (testing::Message() << line.name << ", scale " << scale << ", clip " << (int) clip
                                                      << ", " << layers.size() << " layers of " << layers[0].thickness);
-                    auto ours = ground (scale);
-                    auto expected = ours.createCopy();
-                    bool own = false;
-                    paint (ours, scale, clip,
-                           [&] (juce::Graphics& g, const tessel2::CachedPathClip* circle)
-                           {
-                               RoundPolyline stroke;
-                               stroke.stroke (g, line.points, layers, circle);
-                               own = stroke.lastWasOwn();
-                           });
-                    ASSERT_TRUE (own);
+                    auto expected = ground (scale);
                     paint (expected, scale, clip,
                            [&] (juce::Graphics& g, const tessel2::CachedPathClip* circle)
                            {
@@ -189,8 +185,23 @@ TEST (RoundPolyline, CoversWhatEachPixelsDistanceSaysUnderEveryClip)
                                                                    : rectangleRows (clip, scale, expected.getBounds());
                                reference (expected, juce::AffineTransform::scale (scale), line.points, layers, rows);
                            });
-                    EXPECT_EQ (differingPixels (ours, expected), 0);
-                    EXPECT_GT (differingPixels (ours, ground (scale)), 0);
+                    EXPECT_GT (differingPixels (expected, ground (scale)), 0);
+                    for (const auto kernel : kernels)
+                    {
+                        SCOPED_TRACE ((int) kernel);
+                        auto ours = ground (scale);
+                        bool own = false;
+                        paint (ours, scale, clip,
+                               [&] (juce::Graphics& g, const tessel2::CachedPathClip* circle)
+                               {
+                                   RoundPolyline stroke;
+                                   stroke.useKernel (kernel);
+                                   stroke.stroke (g, line.points, layers, circle);
+                                   own = stroke.lastWasOwn();
+                               });
+                        ASSERT_TRUE (own);
+                        EXPECT_EQ (differingPixels (ours, expected), 0);
+                    }
                 }
 }
 
