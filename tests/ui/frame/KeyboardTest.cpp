@@ -1,7 +1,7 @@
 // The on-screen keyboard and the octave cheek: key geometry and range, mouse and typed notes reaching the engine
 // through the keyboard bridge (rendered and measured), the typing octave, notes released when the keyboard loses
 // the focus or goes away, host notes lighting keys, and the fallback keys.
-#include "FakeWindow.h"
+#include "support/FakeWindow.h"
 #include "FrameTestSupport.h"
 #include "support/ProcessorHarness.h"
 #include "toolkit/GestureTestSupport.h"

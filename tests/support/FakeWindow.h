@@ -1,8 +1,11 @@
 // A top-level window on a stand-in window peer: the framework's hit tests (which key is under the mouse) need a
-// window on the desktop, and the tests run without a display.
+// window on the desktop, and the tests run without a display. The peer tells who asks what the framework wants
+// repainted, as a real peer collects it for its next paint.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
 
 namespace vesk::test
 {
@@ -37,11 +40,17 @@ public:
     void toBehind (juce::ComponentPeer*) override {}
     bool isFocused() const override { return true; }
     void grabFocus() override {}
-    void repaint (const juce::Rectangle<int>&) override {}
+    void repaint (const juce::Rectangle<int>& area) override
+    {
+        if (onRepaint != nullptr)
+            onRepaint (area);
+    }
     void performAnyPendingRepaintsNow() override {}
     void setAlpha (float) override {}
     juce::StringArray getAvailableRenderingEngines() override { return { "Software Renderer" }; }
     void textInputRequired (juce::Point<int>, juce::TextInputTarget&) override {}
+
+    std::function<void (juce::Rectangle<int>)> onRepaint;
 
 private:
     juce::Rectangle<int> area;
