@@ -251,7 +251,8 @@ bool drawRows (juce::Graphics& g, const juce::Image& image, const juce::AffineTr
         // The device pixels wholly inside what the caller says will be covered.
         for (const auto& r : mayLeaveOut)
         {
-            const auto d = state->transform.transformed (r.toFloat());
+            // The renderer's own transformed() leaves out the origin when the transform is a translation.
+            const auto d = r.toFloat().transformedBy (state->transform.getTransform());
             const auto inside = juce::Rectangle<int>::leftTopRightBottom (
                 (int) std::ceil (d.getX()), (int) std::ceil (d.getY()), (int) std::floor (d.getRight()),
                 (int) std::floor (d.getBottom()));

@@ -4,6 +4,8 @@
 
 #include "toolkit/ToolkitTestSupport.h"
 
+#include "support/WindowPaint.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -166,9 +168,56 @@ TEST (ImageBlit, LeavesOutOnlyWholeDevicePixelsInsideWhatWillBeCovered)
         }
 }
 
+// In a real window the picture lands at whatever origin the peer's dirty rectangles give, through those rectangles,
+// on a kept image that is larger than them and holds other pixels: rows drawn there are still the framework's, and
+// what is left out for a cover is exactly the device pixels under the cover, wherever the window puts them.
+TEST (ImageBlit, DrawsAndLeavesOutWhatTheFrameworkWouldInEveryWindow)
+{
+    const juce::Point<int> size (90, 70);
+    const juce::Rectangle<int> covered (12, 9, 30, 17);
+    for (const auto pictureFormat : { juce::Image::RGB, juce::Image::ARGB })
+        for (const auto& c : vesk::test::windowCases (size))
+        {
+            SCOPED_TRACE (c.name + (pictureFormat == juce::Image::ARGB ? ", ARGB picture" : ", RGB picture"));
+            const auto picture = noise (pictureFormat, (int) (80 * c.scale), (int) (60 * c.scale), 3);
+            const auto placed = juce::AffineTransform::scale (1.0f / c.scale).translated (4.0f, 3.0f);
+            const auto untouched = vesk::test::paintInWindow (c, size, 9, [] (juce::Graphics&) {});
+            const auto framework = vesk::test::paintInWindow (
+                c, size, 9, [&] (juce::Graphics& g) { g.drawImageTransformed (picture, placed); });
+            const auto rows = vesk::test::paintInWindow (
+                c, size, 9, [&] (juce::Graphics& g) { tessel2::drawImage (g, picture, placed); });
+            EXPECT_TRUE (tessel2::lastImageDrawWasRowWise());
+            EXPECT_EQ (differingPixels (rows, framework), 0);
+            EXPECT_GT (differingPixels (framework, untouched), 0); // the case drew something
+
+            const auto leftOut = vesk::test::paintInWindow (
+                c, size, 9,
+                [&] (juce::Graphics& g)
+                { tessel2::drawImage (g, picture, placed, juce::RectangleList<int> (covered)); });
+            // Where the cover lands on the kept image.
+            const auto origin = vesk::test::deviceRegion (c.dirty, c.scale).getBounds().getPosition();
+            const auto under = ((covered + c.at).toFloat() * c.scale).getSmallestIntegerContainer() - origin;
+            int wrong = 0, keptUnder = 0;
+            for (int y = 0; y < leftOut.getHeight(); ++y)
+                for (int x = 0; x < leftOut.getWidth(); ++x)
+                {
+                    const bool inside = under.contains (x, y);
+                    const auto expected = inside ? untouched.getPixelAt (x, y) : framework.getPixelAt (x, y);
+                    wrong += leftOut.getPixelAt (x, y) != expected ? 1 : 0;
+                    keptUnder += inside && framework.getPixelAt (x, y) != untouched.getPixelAt (x, y) ? 1 : 0;
+                }
+            EXPECT_EQ (wrong, 0);
+            if (c.name.startsWith ("repainted alone"))
+            {
+                EXPECT_GT (keptUnder, 0); // the case left something out
+            }
+        }
+}
+
 // The row blends take shortcuts for runs of opaque and of clear pixels and work four or eight pixels at a time with
 // each instruction set the processor has; with every one, every alpha, every start within a group of eight and every
-// length of a row's tail must still give the framework's pixel. Source pixels need not be premultiplied: the blend is arithmetic, and stray values must match too.
+// length of a row's tail must still give the framework's pixel. Source pixels need not be premultiplied: the blend is
+// arithmetic, and stray values must match too.
 juce::PixelARGB pixel (juce::uint32 argb)
 {
     juce::PixelARGB p;
@@ -209,8 +258,8 @@ TEST (ImageBlit, RowBlendsEqualTheFrameworksPixelBlend)
         for (int start = 0; start < 8; ++start)
             for (const int width : { 0, 1, 3, 4, 5, 7, 8, 9, 10, 11, 12, 15, 16, 17, 19, 64, 67, length - 8 })
             {
-                SCOPED_TRACE ("kernel " + std::to_string ((int) kernel) + ", start " + std::to_string (start)
-                              + ", width " + std::to_string (width));
+                SCOPED_TRACE ("kernel " + std::to_string ((int) kernel) + ", start " + std::to_string (start) +
+                              ", width " + std::to_string (width));
                 auto expected = under, blended = under, copied = under, copiedExpected = under;
                 for (int x = start; x < start + width; ++x)
                 {
