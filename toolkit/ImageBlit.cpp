@@ -251,7 +251,6 @@ bool drawRows (juce::Graphics& g, const juce::Image& image, const juce::AffineTr
         // The device pixels wholly inside what the caller says will be covered.
         for (const auto& r : mayLeaveOut)
         {
-            // The renderer's own transformed() leaves out the origin when the transform is a translation.
             const auto d = r.toFloat().transformedBy (state->transform.getTransform());
             const auto inside = juce::Rectangle<int>::leftTopRightBottom (
                 (int) std::ceil (d.getX()), (int) std::ceil (d.getY()), (int) std::floor (d.getRight()),
@@ -337,6 +336,22 @@ std::optional<WholePixelFrame> wholePixelFrame (const juce::RenderingHelpers::Tr
         std::abs (m.mat02) > 1.0e6f || std::abs (m.mat12) > 1.0e6f)
         return std::nullopt;
     return WholePixelFrame { m.mat00, { (int) m.mat02, (int) m.mat12 } };
+}
+
+bool clipCutsThrough (juce::Graphics& g, juce::Rectangle<int> deviceArea)
+{
+    const auto* state = RendererAccess::stateOf (g);
+    if (state == nullptr)
+        return true;
+    if (state->clip == nullptr || ! state->clip->getClipBounds().intersects (deviceArea))
+        return false;
+    const auto* rectangles = dynamic_cast<const RectangleRegion*> (state->clip.get());
+    if (rectangles == nullptr)
+        return true;
+    for (const auto& r : rectangles->clip)
+        if (r.intersects (deviceArea) && ! r.contains (deviceArea))
+            return true;
+    return false;
 }
 
 bool lastImageDrawWasRowWise() noexcept { return rowWise; }

@@ -41,6 +41,13 @@ struct WholePixelFrame
 /** The frame of a renderer's transform, or nothing for any other transform (or none). */
 std::optional<WholePixelFrame> wholePixelFrame (const juce::RenderingHelpers::TranslationOrTransform* transform);
 
+/** Whether an edge of the software renderer's current clip for `g` may run through `deviceArea` (device pixels of
+    its target): the framework draws a glyph or a resampled picture a level apart on either side of where a clip
+    cuts it, so a picture kept from a drawing under another clip is only exact where none does. False where the clip
+    is a list of rectangles each holding all of the area or none of it; true under any other clip that reaches the
+    area, and for any other renderer. */
+bool clipCutsThrough (juce::Graphics& g, juce::Rectangle<int> deviceArea);
+
 /** Whether the last `drawImage` on this thread drew the rows itself rather than handing the picture to the
     framework (tests). */
 bool lastImageDrawWasRowWise() noexcept;

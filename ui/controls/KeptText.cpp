@@ -201,7 +201,7 @@ void KeptText::clear()
     scale = 0.0f;
 }
 
-bool KeptText::drawKept (juce::Graphics& g, const KeptTextKey& wanted) const
+bool KeptText::holds (juce::Graphics& g, const KeptTextKey& wanted) const
 {
     if (! holding || kept != wanted)
         return false;
@@ -216,8 +216,19 @@ bool KeptText::drawKept (juce::Graphics& g, const KeptTextKey& wanted) const
             juce::roundToInt (at.y) - frame->origin.y != placements[i].y)
             return false;
     }
+    return true;
+}
+
+bool KeptText::drawKept (juce::Graphics& g, const KeptTextKey& wanted) const
+{
+    if (! holds (g, wanted))
+        return false;
     if (layers.empty())
         return true;
+    const auto origin = tessel2::wholePixelFrame (tessel2::softwareRendererTransform (g))->origin;
+    for (const auto& layer : layers)
+        if (tessel2::clipCutsThrough (g, layer.image.getBounds() + origin + layer.origin))
+            return false;
     g.setOpacity (1.0f);
     for (const auto& layer : layers)
         tessel2::drawImage (g, layer.image,
@@ -387,9 +398,12 @@ bool KeptText::render (juce::Graphics& g, const KeptTextKey& wanted, juce::Recta
                 break;
             }
 
-            // The target's device position less a whole number of pixels (even down) is exact in a float, and
-            // halving it for scale 2 is too: the renderer here lands the glyph on the same sub-pixel.
-            const auto at = deviceGlyphPoint (*transform, glyphs[glyph]) - corner.toFloat();
+            // The glyph goes where the target's renderer lands it: the 1/256 pixel it truncates to across and the row
+            // it rounds to, as whole numbers here. (The float position itself less the corner could round to another
+            // sub-pixel.) Both are exact in a float, halved for scale 2 too.
+            const auto& placed = placements[glyph];
+            const juce::Point<float> at ((float) (placed.x256 + 256 * (frame->origin.x - corner.x)) / 256.0f,
+                                         (float) (placed.y + frame->origin.y - corner.y));
             context.drawGlyph (op.glyph, juce::AffineTransform::translation (at.x / scale, at.y / scale));
 
             const auto reach = reachOf (at, heights[glyph++]).getIntersection (inComponent);

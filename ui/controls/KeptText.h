@@ -42,8 +42,12 @@ struct KeptTextKey
 class KeptText
 {
 public:
-    // Blends the pictures when they hold this key for the context's current placement; false otherwise.
+    // Blends the pictures when they hold this key for the context's current placement and no edge of the clip runs
+    // through them; false otherwise.
     bool drawKept (juce::Graphics& g, const KeptTextKey& key) const;
+
+    // Whether the pictures hold this key for the context's current placement (though the clip may cut them).
+    bool holds (juce::Graphics& g, const KeptTextKey& key) const;
 
     // Runs `draw` against a recorder of a component with these local bounds and renders the glyphs it
     // draws into pictures for the context's current placement. False, and nothing kept, when the context
@@ -94,8 +98,10 @@ void paintKeptText (juce::Graphics& g, KeptText& text, bool keep, const KeptText
     {
         if (text.drawKept (g, key))
             return;
-        if (! text.refuses (key) && text.render (g, key, localBounds, std::function<void (juce::Graphics&)> (draw)) &&
-            text.drawKept (g, key))
+        // Pictures that hold the text but that the clip cuts through (a window's repaint of part of it) stay
+        // kept: the framework draws this pass, as it draws a glyph cut by a clip.
+        if (! text.holds (g, key) && ! text.refuses (key) &&
+            text.render (g, key, localBounds, std::function<void (juce::Graphics&)> (draw)) && text.drawKept (g, key))
             return;
     }
     else

@@ -8,6 +8,8 @@
 #include "ui/editor/Type.h"
 #include "ui/frame/Chassis.h"
 
+#include "support/WindowPaint.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -216,6 +218,105 @@ TEST (KeptText, KeptPicturesPaintWhatDirectDrawingPaints)
                 expectSameAsDirect (rig, scale, what);
         }
     }
+}
+
+// In a real window the knobs are painted at whatever origin the peer's dirty rectangles give, often one knob or one
+// value line alone, and through rectangles that cut their text: kept pictures must still give the pixels of the
+// text drawn directly in each of those passes, wherever the glyphs land on a sub-pixel.
+TEST (KeptText, KeptPicturesPaintWhatDirectDrawingPaintsInAWindow)
+{
+    useNoArt();
+    TextRig rig;
+    setPlain (rig.processor, "outGain", -12.5f);
+    std::vector<juce::RectangleList<int>> passes { juce::RectangleList<int> (rig.frame.getLocalBounds()) };
+    for (auto& knob : rig.knobs)
+    {
+        passes.emplace_back (knob->getBounds());
+        passes.emplace_back (knob->valueText->getBounds() + knob->getPosition());
+        // Dirty rectangles whose edges run through the letters: one, and two with a gap between them.
+        const auto b = knob->getBounds();
+        passes.emplace_back (b.withTrimmedLeft (b.getWidth() / 2 - 1));
+        juce::RectangleList<int> split (b.withWidth (b.getWidth() / 2 - 3));
+        split.add (b.withTrimmedLeft (b.getWidth() / 2));
+        passes.push_back (split);
+    }
+    for (const auto format : { juce::Image::ARGB, juce::Image::RGB })
+        for (const float scale : { 1.0f, 2.0f })
+        {
+            SCOPED_TRACE (juce::String (format == juce::Image::ARGB ? "ARGB" : "RGB") + ", scale " +
+                          juce::String (scale));
+            // The values move between sweeps, so the pictures are rendered again at other places too.
+            for (const float cutoff : { 431.7f, 2500.0f, 9876.5f })
+            {
+                setPlain (rig.processor, "flt1Cutoff", cutoff);
+                // All the passes through the pictures first (dropping them would make every pass render anew),
+                // then all of them drawn directly.
+                std::vector<juce::Image> shown;
+                vesk::test::WindowPeerPaint kept (rig.frame, scale, format);
+                for (const auto& pass : passes)
+                {
+                    kept.paint (pass);
+                    shown.push_back (kept.shown (pass.getBounds()));
+                }
+                rig.keepText (false);
+                vesk::test::WindowPeerPaint direct (rig.frame, scale, format);
+                for (size_t i = 0; i < passes.size(); ++i)
+                {
+                    direct.paint (passes[i]);
+                    const auto d = vesk::test::differenceBetween (shown[i], direct.shown (passes[i].getBounds()));
+                    EXPECT_EQ (d.pixels, 0) << "pass over " << passes[i].getBounds().toString() << ": " << d;
+                }
+                rig.keepText (true);
+            }
+        }
+}
+
+// A glyph lands on the 1/256 pixel its device position truncates to, and that position is a float: the same text
+// lands on another sub-pixel at another origin. The pictures must hold the glyphs where the target's renderer puts
+// them at the origin they are drawn at, also where the position, less the picture's own corner, would round away.
+TEST (KeptText, GlyphsLandOnTheSubPixelTheTargetGivesThemInEveryWindow)
+{
+    useNoArt();
+    const auto font = vesk::ui::type::regular (12.0f);
+    const juce::String text ("Filter 1 Cutoff");
+    const juce::Point<int> size (160, 20);
+    int rounding = 0; // sweeps in which some glyph's position rounds away from its sub-pixel beside the picture
+    for (const auto& c : vesk::test::windowCases (size))
+    {
+        SCOPED_TRACE (c.name);
+        for (int step = 0; step < 24; ++step)
+        {
+            const float x = 2.0f + 0.0371f * (float) step;
+            const auto draw = [&] (juce::Graphics& g)
+            {
+                g.setColour (vesk::theme::textHi);
+                g.setFont (font);
+                g.drawSingleLineText (text, 0, 14);
+                juce::GlyphArrangement glyphs;
+                glyphs.addLineOfText (font, text, x, 15.0f);
+                glyphs.draw (g);
+            };
+            vesk::ui::obj::KeptTextKey key;
+            key.text = text + juce::String (step);
+            vesk::ui::obj::KeptText pictures;
+            const auto kept = vesk::test::paintInWindow (
+                c, size, 5,
+                [&] (juce::Graphics& g) {
+                    vesk::ui::obj::paintKeptText (g, pictures, true, key, { 0, 0, size.x, size.y }, draw);
+                });
+            const auto direct = vesk::test::paintInWindow (c, size, 5, draw);
+            EXPECT_EQ (differences (kept, direct).first, 0) << "x " << x;
+
+            juce::GlyphArrangement glyphs;
+            glyphs.addLineOfText (font, text, x, 15.0f);
+            for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+            {
+                const auto at = glyphs.getGlyph (i).getLeft() * c.scale;
+                rounding += (int) (at * 256.0f) != (int) ((at + 64.0f) * 256.0f) - 64 * 256 ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GT (rounding, 0);
 }
 
 TEST (KeptText, CrowdedLettersSharePixelsAndStillMatch)
