@@ -32,8 +32,10 @@ void KeptResample::draw (juce::Graphics& g, const juce::Image& image, const juce
     }
     const auto device = state->transform.getTransformWith (transform);
     const auto bounds = image.getBounds().toFloat().transformedBy (device).getSmallestIntegerContainer();
+    // Where the clip cuts the picture (a window's repaint of part of it) the framework resamples each cut run from its
+    // own ends, a level apart from the whole drawing here: it draws those passes itself.
     if (bounds.getX() < 0 || bounds.getY() < 0 || bounds.getRight() > reach || bounds.getBottom() > reach ||
-        bounds.isEmpty())
+        bounds.isEmpty() || clipCutsThrough (g, bounds))
     {
         g.drawImageTransformed (image, transform);
         return;

@@ -10,10 +10,10 @@ namespace tessel2
     software-rendered target that is upright at display scale 1 or 2, clipped to a list of rectangles, drawn at full
     opacity and near the target's device origin, the resampled pixels are rendered once into a picture that starts
     at the device origin, with the very device transform the framework would use, and blended from there while the
-    picture, the transform and the resampling quality stay the same. Anything else is drawn by the framework. The
-    pixels are the framework's drawing of the whole picture: where a clip cuts through the picture (a partial
-    repaint), the framework resamples each cut run from its own ends and can land a pixel a level apart, while the
-    kept picture stays as the whole drawing put it. Message thread, as all painting. */
+    picture, the transform and the resampling quality stay the same. Where a clip cuts through the picture (a
+    window's repaint of part of it) the framework resamples each cut run from its own ends and lands some pixels a
+    level apart from the whole drawing, so it draws those passes itself; anything else is drawn by the framework
+    too. The pixels are always the framework's. Message thread, as all painting. */
 class KeptResample
 {
 public:

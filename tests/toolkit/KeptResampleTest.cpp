@@ -3,6 +3,8 @@
 
 #include "toolkit/ToolkitTestSupport.h"
 
+#include "support/WindowPaint.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -21,8 +23,9 @@ juce::Image logoLike (int w, int h, unsigned seed)
         for (int x = 0; x < w; ++x)
         {
             const auto c = random();
-            image.setPixelAt (x, y, juce::Colour ((juce::uint8) (c >> 24), (juce::uint8) (c >> 16),
-                                                  (juce::uint8) (c >> 8), (juce::uint8) ((x + y) % 5 == 0 ? 0 : c)));
+            image.setPixelAt (x, y,
+                              juce::Colour ((juce::uint8) (c >> 24), (juce::uint8) (c >> 16), (juce::uint8) (c >> 8),
+                                            (juce::uint8) ((x + y) % 5 == 0 ? 0 : c)));
         }
     return image;
 }
@@ -68,9 +71,17 @@ TEST (KeptResample, BlendsWhatTheFrameworkResamplesAndRendersOnce)
     const Paint paints[] = {
         { 1.0f, {}, {} },
         { 2.0f, {}, {} },
-        { 2.0f, { 0, 0 }, [] (juce::Graphics& g) { g.excludeClipRegion ({ 150, 80, 40, 40 }); } },
+        { 2.0f,
+          { 0, 0 },
+          [] (juce::Graphics& g) {
+              g.excludeClipRegion ({ 150, 80, 40, 40 });
+          } },
         { 1.0f, { 3, 5 }, {} }, // an origin of whole device pixels
-        { 2.0f, { 8, 2 }, [] (juce::Graphics& g) { g.setOrigin ({ 4, 1 }); } },
+        { 2.0f,
+          { 8, 2 },
+          [] (juce::Graphics& g) {
+              g.setOrigin ({ 4, 1 });
+          } },
     };
     for (const auto format : { juce::Image::ARGB, juce::Image::RGB })
         for (const auto& p : paints)
@@ -88,26 +99,38 @@ TEST (KeptResample, BlendsWhatTheFrameworkResamplesAndRendersOnce)
         }
 }
 
-// Where a clip of rectangles cuts through the picture, the framework resamples each cut run from its own ends and
-// can land a pixel a level apart; the kept picture gives the pixels of the whole picture's drawing there, so a
-// partial repaint matches the full one.
-TEST (KeptResample, AClipThroughThePictureKeepsTheWholeDrawingsPixels)
+// In a real window the picture is drawn at whatever origin the peer's dirty rectangles give, through those
+// rectangles, onto a kept image holding other pixels. Where a rectangle cuts through the picture the framework
+// resamples each cut run from its own ends, some pixels a level apart from the whole drawing, so it draws those
+// passes itself; wherever the clip holds the whole picture the kept pixels are blended. Either way the pixels are
+// the framework's.
+TEST (KeptResample, DrawsTheFrameworksPixelsInEveryWindow)
 {
     const auto picture = logoLike (300, 80, 8);
     const auto placed = juce::AffineTransform::scale (0.2933f).translated (13.37f, 7.61f);
-    const juce::Rectangle<int> hole (40, 15, 10, 5);
-    for (const float scale : { 1.0f, 2.0f })
+    const juce::Point<int> size (120, 40);
+    tessel2::KeptResample kept;
+    int keptPasses = 0, framework = 0;
+    for (const auto& c : vesk::test::windowCases (size))
     {
-        tessel2::KeptResample kept;
-        const auto cut = paint (juce::Image::ARGB, { scale, {}, [hole] (juce::Graphics& g) { g.excludeClipRegion (hole); } },
-                                picture, placed, &kept);
-        EXPECT_TRUE (kept.lastWasKept());
-        auto expected = paint (juce::Image::ARGB, { scale, {}, {} }, picture, placed, nullptr);
-        const auto under = ground (juce::Image::ARGB, expected.getWidth(), expected.getHeight());
-        const auto device = (hole.toFloat() * scale).toNearestInt();
-        juce::Graphics (expected).drawImage (under.getClippedImage (device), device.toFloat());
-        EXPECT_EQ (differingPixels (cut, expected), 0);
+        SCOPED_TRACE (c.name);
+        const auto direct = vesk::test::paintInWindow (
+            c, size, 4, [&] (juce::Graphics& g) { g.drawImageTransformed (picture, placed); });
+        const auto ours =
+            vesk::test::paintInWindow (c, size, 4, [&] (juce::Graphics& g) { kept.draw (g, picture, placed); });
+        EXPECT_EQ (differingPixels (ours, direct), 0);
+        if (c.name.startsWith ("whole") || c.name.startsWith ("repainted alone"))
+        {
+            EXPECT_TRUE (kept.lastWasKept());
+        }
+        if (c.name.startsWith ("cut by"))
+        {
+            EXPECT_FALSE (kept.lastWasKept());
+        }
+        (kept.lastWasKept() ? keptPasses : framework) += 1;
     }
+    EXPECT_GT (keptPasses, 0);
+    EXPECT_GT (framework, 0);
 }
 
 TEST (KeptResample, RendersAgainForANewPlaceOrPictureAndLeavesOtherCasesToTheFramework)
@@ -130,7 +153,18 @@ TEST (KeptResample, RendersAgainForANewPlaceOrPictureAndLeavesOtherCasesToTheFra
     // Half opacity, a round clip, a display scale of 1.5 and a place far from the origin are drawn directly.
     const Paint directly[] = {
         { 2.0f, {}, [] (juce::Graphics& g) { g.setOpacity (0.5f); } },
-        { 2.0f, {}, [] (juce::Graphics& g) { g.reduceClipRegion ([] { juce::Path p; p.addEllipse (0, 0, 120, 60); return p; }()); } },
+        { 2.0f,
+          {},
+          [] (juce::Graphics& g)
+          {
+              g.reduceClipRegion (
+                  []
+                  {
+                      juce::Path p;
+                      p.addEllipse (0, 0, 120, 60);
+                      return p;
+                  }());
+          } },
         { 1.5f, {}, {} },
         { 1.0f, { 3000, 0 }, {} },
     };
