@@ -293,7 +293,8 @@ void RoundPolyline::stroke (juce::Graphics& g, const std::vector<juce::Point<flo
     auto* state = detail::softwareRendererState (g);
     const detail::ClipRows* rows = nullptr;
     juce::AffineTransform t;
-    if (state != nullptr && state->clip != nullptr && state->image.getFormat() == juce::Image::ARGB &&
+    if (state != nullptr && state->clip != nullptr &&
+        (state->image.getFormat() == juce::Image::ARGB || state->image.getFormat() == juce::Image::RGB) &&
         layers.size() <= maxLayers)
     {
         t = state->transform.getTransformWith ({});
@@ -350,14 +351,26 @@ void RoundPolyline::stroke (juce::Graphics& g, const std::vector<juce::Point<flo
     std::array<juce::PixelARGB, maxLayers> colours {};
     for (size_t l = 0; l < layers.size(); ++l)
         colours[l] = layers[l].colour.getPixelARGB();
+    const bool argb = state->image.getFormat() == juce::Image::ARGB;
     for (const auto& run : kept.runs)
-    {
-        auto* dest = reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (run.x, run.y));
         for (size_t l = 0; l < layers.size(); ++l)
-            if ((run.layers & (1u << l)) != 0)
-                detail::blendLevels (kernel, dest, kept.levels.data() + run.start + l * blockWidth, run.width,
-                                     colours[l]);
-    }
+        {
+            if ((run.layers & (1u << l)) == 0)
+                continue;
+            const auto* levels = kept.levels.data() + run.start + l * blockWidth;
+            if (argb)
+            {
+                detail::blendLevels (kernel, reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (run.x, run.y)),
+                                     levels, run.width, colours[l]);
+                continue;
+            }
+            // An RGB target (a window kept as RGB where its display has no shared memory, a picture of an opaque
+            // component) takes the same coverage through the framework's blend of a colour onto RGB pixels.
+            auto* dest = pixels.getPixelPointer (run.x, run.y);
+            for (int i = 0; i < run.width; ++i, dest += pixels.pixelStride)
+                if (levels[i] != 0)
+                    reinterpret_cast<juce::PixelRGB*> (dest)->blend (colours[l], (juce::uint32) levels[i] + 1);
+        }
 }
 
 void RoundPolyline::Scratch::rasterise (const std::vector<juce::Point<float>>& points, const std::vector<Layer>& layers,

@@ -13,7 +13,7 @@ namespace tessel2
 {
 class CachedPathClip;
 
-/** Strokes of one polyline. On a software-rendered ARGB target, upright at any display scale, each pixel's
+/** Strokes of one polyline. On a software-rendered ARGB or RGB target, upright at any display scale, each pixel's
     coverage is taken from the distance of its centre to the line: clamp (half thickness + 0.5 − distance, 0, 1),
     scaled by the thickness where that is under a pixel, then by the clip's own coverage of the pixel. That is the
     area a round-jointed stroke covers to within the anti-aliasing of its edges, without outlining the stroke or

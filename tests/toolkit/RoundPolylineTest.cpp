@@ -5,7 +5,10 @@
 #include "toolkit/CachedRaster.h"
 #include "toolkit/EdgeRows.h"
 
+#include "toolkit/ImageBlit.h"
 #include "toolkit/ToolkitTestSupport.h"
+
+#include "support/WindowPaint.h"
 
 #include <gtest/gtest.h>
 
@@ -127,14 +130,17 @@ void reference (juce::Image& image, const juce::AffineTransform& t, const Points
                     const auto e = w - d * along;
                     nearest = std::min (nearest, e.x * e.x + e.y * e.y);
                 }
-                auto* pixel = reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (x, y));
+                auto* pixel = pixels.getPixelPointer (x, y);
                 for (const auto& layer : layers)
                 {
                     const auto half = 0.5f * layer.thickness * t.mat00;
                     const auto coverage =
                         std::clamp (half + 0.5f - std::sqrt (nearest), 0.0f, 1.0f) * std::min (1.0f, 2.0f * half);
-                    const auto factor = (int) (coverage * (float) span->factor + 0.5f);
-                    pixel->blend (layer.colour.getPixelARGB(), (juce::uint32) std::max (factor, 1));
+                    const auto factor = (juce::uint32) std::max ((int) (coverage * (float) span->factor + 0.5f), 1);
+                    if (image.getFormat() == juce::Image::RGB)
+                        reinterpret_cast<juce::PixelRGB*> (pixel)->blend (layer.colour.getPixelARGB(), factor);
+                    else
+                        reinterpret_cast<juce::PixelARGB*> (pixel)->blend (layer.colour.getPixelARGB(), factor);
                 }
             }
 }
@@ -203,6 +209,67 @@ TEST (RoundPolyline, CoversWhatEachPixelsDistanceSaysUnderEveryClip)
                         EXPECT_EQ (differingPixels (ours, expected), 0);
                     }
                 }
+}
+
+// The spans of a clip of device rectangles: every pixel inside whole.
+tessel2::detail::ClipRows rowsOf (const juce::RectangleList<int>& region)
+{
+    tessel2::detail::ClipRows rows;
+    rows.bounds = region.getBounds();
+    rows.spanStarts.push_back (0);
+    for (int y = rows.bounds.getY(); y < rows.bounds.getBottom(); ++y)
+    {
+        for (int x = rows.bounds.getX(); x < rows.bounds.getRight(); ++x)
+            if (region.containsPoint (juce::Point<int> (x, y)))
+                rows.spans.push_back ({ x, 1, 256 });
+        rows.spanStarts.push_back ((int) rows.spans.size());
+    }
+    return rows;
+}
+
+// In a real window the view paints at whatever origin the peer's dirty rectangles give, through them and its kept
+// round clip, onto ARGB or RGB kept images: each pixel is still what its distance to the line says, there.
+TEST (RoundPolyline, CoversWhatEachPixelsDistanceSaysInEveryWindow)
+{
+    const juce::Point<int> size (logicalSize, logicalSize);
+    const auto line = lines()[1]; // tall peaks
+    for (const bool round : { false, true })
+        for (const auto& c : vesk::test::windowCases (size))
+        {
+            SCOPED_TRACE (c.name + (round ? ", under a kept round clip" : ""));
+            const auto stroke = [&] (bool ours)
+            {
+                return vesk::test::paintInWindow (
+                    c, size, 2,
+                    [&] (juce::Graphics& g)
+                    {
+                        tessel2::CachedPathClip circle;
+                        if (round)
+                        {
+                            juce::Path p;
+                            p.addEllipse (9.5f, 8.25f, 100.0f, 100.0f);
+                            circle.reduce (g, p);
+                        }
+                        auto* state = tessel2::detail::softwareRendererState (g);
+                        if (state->clip == nullptr)
+                            return; // nothing of the view is dirty
+                        if (! ours)
+                        {
+                            const auto* list = dynamic_cast<const juce::RenderingHelpers::ClipRegions<
+                                juce::RenderingHelpers::SoftwareRendererSavedState>::RectangleListRegion*> (
+                                state->clip.get());
+                            const auto rows = round ? *circle.rowsWhileCurrent (g) : rowsOf (list->clip);
+                            reference (state->image, state->transform.getTransform(), line.points, glowAndLine, rows);
+                            return;
+                        }
+                        RoundPolyline polyline;
+                        polyline.stroke (g, line.points, glowAndLine, round ? &circle : nullptr);
+                        EXPECT_TRUE (polyline.lastWasOwn());
+                    });
+            };
+            const auto expected = stroke (false);
+            EXPECT_EQ (differingPixels (stroke (true), expected), 0);
+        }
 }
 
 // Stroke after stroke through one kept clip, as a view repaints: the kept coverage is filled again while the line,
@@ -323,8 +390,8 @@ TEST (RoundPolyline, CoversWhatTheFrameworksStrokeCovers)
                 }
 }
 
-// Under a clip it does not keep, on an RGB target, under a turned transform, or in more layers than it takes, the
-// framework strokes the line, layer after layer.
+// Under a clip it does not keep, under a turned transform, or in more layers than it takes, the framework strokes
+// the line, layer after layer.
 TEST (RoundPolyline, LeavesWhatItCannotDrawToTheFramework)
 {
     struct Case
@@ -342,7 +409,6 @@ TEST (RoundPolyline, LeavesWhatItCannotDrawToTheFramework)
     };
     const Case cases[] = {
         { "a round clip not kept", juce::Image::ARGB, roundClip, 2 },
-        { "an RGB target", juce::Image::RGB, [] (juce::Graphics&) {}, 2 },
         { "a turned transform", juce::Image::ARGB,
           [] (juce::Graphics& g) { g.addTransform (juce::AffineTransform::rotation (0.3f, 60.0f, 60.0f)); }, 2 },
         { "five layers", juce::Image::ARGB, [] (juce::Graphics&) {}, 5 },
