@@ -4,6 +4,7 @@
 
 #include "toolkit/EdgeRows.h"
 #include "toolkit/ImageBlit.h"
+#include "toolkit/PaintShortcuts.h"
 #include "toolkit/RowBlend.h"
 
 #include <algorithm>
@@ -131,8 +132,8 @@ void CachedPathClip::reduce (juce::Graphics& g, const juce::Path& path)
     }
     // Graphics::reduceClipRegion clips with this transform and no other.
     const auto transform = state->transform.getTransformWith ({});
-    if (kept != nullptr && kept->transform == transform && sameRectangles (kept->from, rectangles->clip) &&
-        kept->path == path)
+    if (paintShortcutsAllowed() && kept != nullptr && kept->transform == transform &&
+        sameRectangles (kept->from, rectangles->clip) && kept->path == path)
     {
         // The kept region is shared from here on: anything that narrows the clip further copies it first.
         state->clip = kept->region;
@@ -234,7 +235,7 @@ void CachedPathStroke::stroke (juce::Graphics& g, const juce::Path& path, const 
 {
     reused = false;
     auto* state = currentState (g);
-    if (state == nullptr || state->clip == nullptr || ! state->fillType.isColour())
+    if (state == nullptr || state->clip == nullptr || ! state->fillType.isColour() || ! paintShortcutsAllowed())
     {
         kept.reset();
         g.strokePath (path, type);

@@ -2,6 +2,7 @@
 // between pictures of one pixel format, and the software renderer's transform that decides where any drawing lands.
 #include "toolkit/ImageBlit.h"
 
+#include "toolkit/PaintShortcuts.h"
 #include "toolkit/RowBlend.h"
 
 #include <algorithm>
@@ -251,6 +252,7 @@ bool drawRows (juce::Graphics& g, const juce::Image& image, const juce::AffineTr
         // The device pixels wholly inside what the caller says will be covered.
         for (const auto& r : mayLeaveOut)
         {
+            // The renderer's own transformed() leaves out the origin when the transform is a translation.
             const auto d = r.toFloat().transformedBy (state->transform.getTransform());
             const auto inside = juce::Rectangle<int>::leftTopRightBottom (
                 (int) std::ceil (d.getX()), (int) std::ceil (d.getY()), (int) std::floor (d.getRight()),
@@ -292,7 +294,7 @@ bool drawRows (juce::Graphics& g, const juce::Image& image, const juce::AffineTr
 void drawImage (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& transform,
                 const juce::RectangleList<int>& mayLeaveOut)
 {
-    rowWise = drawRows (g, image, transform, mayLeaveOut);
+    rowWise = paintShortcutsAllowed() && drawRows (g, image, transform, mayLeaveOut);
     if (! rowWise)
         g.drawImageTransformed (image, transform);
 }

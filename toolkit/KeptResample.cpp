@@ -3,6 +3,7 @@
 #include "toolkit/KeptResample.h"
 
 #include "toolkit/ImageBlit.h"
+#include "toolkit/PaintShortcuts.h"
 
 namespace tessel2
 {
@@ -24,8 +25,9 @@ void KeptResample::draw (juce::Graphics& g, const juce::Image& image, const juce
     const auto frame = state != nullptr ? wholePixelFrame (&state->transform) : std::nullopt;
     // A clip of whole pixels applies its own levels to nothing, so the kept picture blended through it gives the
     // direct drawing's pixels; a clip with soft edges would round the two levels apart.
-    if (! frame.has_value() || ! image.isValid() || state->fillType.colour.getAlpha() != 0xff ||
-        ! state->fillType.isColour() || dynamic_cast<RectangleRegion*> (state->clip.get()) == nullptr)
+    if (! paintShortcutsAllowed() || ! frame.has_value() || ! image.isValid() ||
+        state->fillType.colour.getAlpha() != 0xff || ! state->fillType.isColour() ||
+        dynamic_cast<RectangleRegion*> (state->clip.get()) == nullptr)
     {
         g.drawImageTransformed (image, transform);
         return;

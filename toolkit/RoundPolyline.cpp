@@ -5,6 +5,7 @@
 #include "toolkit/CachedRaster.h"
 #include "toolkit/EdgeRows.h"
 #include "toolkit/ImageBlit.h"
+#include "toolkit/PaintShortcuts.h"
 #include "toolkit/RowBlend.h"
 
 #include <algorithm>
@@ -331,7 +332,7 @@ void RoundPolyline::stroke (juce::Graphics& g, const std::vector<juce::Point<flo
     // region stay the same (holding the region keeps its address from being reused for another); a new colour only
     // fills it anew.
     auto& kept = *scratch;
-    reused = kept.keptClip.get() == state->clip.get() && kept.keptTransform == t &&
+    reused = paintShortcutsAllowed() && kept.keptClip.get() == state->clip.get() && kept.keptTransform == t &&
              kept.keptPicture == state->image.getBounds() && kept.keptPoints == points &&
              kept.keptThicknesses.size() == layers.size() &&
              std::equal (layers.begin(), layers.end(), kept.keptThicknesses.begin(),

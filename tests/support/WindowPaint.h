@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -15,13 +16,16 @@ namespace vesk::test
 inline juce::Image staleImage (juce::Image::PixelFormat format, int width, int height, unsigned seed)
 {
     juce::Image image (format, width, height, false, juce::SoftwareImageType());
-    std::mt19937 random (seed);
+    auto state = seed * 2654435761u + 1u;
     const juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
     for (int y = 0; y < height; ++y)
     {
         auto* line = data.getLinePointer (y);
         for (int i = 0; i < width * data.pixelStride; ++i)
-            line[i] = (juce::uint8) random();
+        {
+            state = state * 1664525u + 1013904223u; // any pixels will do, as long as they are not the paint's
+            line[i] = (juce::uint8) (state >> 24);
+        }
     }
     return image;
 }
@@ -117,6 +121,21 @@ juce::Image paintInWindow (const WindowCase& c, juce::Point<int> size, unsigned 
     return kept;
 }
 
+/** A row of pixels as an opaque window shows them: RGB as it stands, ARGB by its colour channels (premultiplied, so
+    that transparent black shows black), into RGB pixels. */
+inline void copyShown (const juce::uint8* from, juce::Image::PixelFormat format, juce::uint8* to, int width)
+{
+    if (format == juce::Image::RGB)
+    {
+        std::memcpy (to, from, (size_t) width * sizeof (juce::PixelRGB));
+        return;
+    }
+    const auto* argb = reinterpret_cast<const juce::PixelARGB*> (from);
+    auto* rgb = reinterpret_cast<juce::PixelRGB*> (to);
+    for (int x = 0; x < width; ++x)
+        rgb[x].setARGB (0xff, argb[x].getRed(), argb[x].getGreen(), argb[x].getBlue());
+}
+
 /** The X11 peer's repaint of `window` (a component on the desktop, or one standing for it) at a display scale:
     it keeps one image between paints for the union of the dirty rectangles, its size rounded up to 32 device
     pixels and grown when too small; when that image is ARGB it clears each dirty rectangle to transparent black
@@ -163,18 +182,8 @@ public:
         const juce::Image::BitmapData to (screen, juce::Image::BitmapData::writeOnly);
         for (const auto& r : region)
             for (int y = r.getY(); y < r.getBottom(); ++y)
-                for (int x = r.getX(); x < r.getRight(); ++x)
-                {
-                    const auto* p = from.getPixelPointer (x - total.getX(), y - total.getY());
-                    auto* q = reinterpret_cast<juce::PixelRGB*> (to.getPixelPointer (x, y));
-                    if (format == juce::Image::ARGB)
-                    {
-                        const auto& argb = *reinterpret_cast<const juce::PixelARGB*> (p);
-                        q->setARGB (0xff, argb.getRed(), argb.getGreen(), argb.getBlue());
-                    }
-                    else
-                        *q = *reinterpret_cast<const juce::PixelRGB*> (p);
-                }
+                copyShown (from.getPixelPointer (r.getX() - total.getX(), y - total.getY()), format,
+                           to.getPixelPointer (r.getX(), y), r.getWidth());
     }
 
     /** The whole window, as at its first paint. */
@@ -186,10 +195,10 @@ public:
         paint (juce::RectangleList<int> (window.getLocalArea (&c, c.getLocalBounds())));
     }
 
-    /** What the window shows in `area` of its logical coordinates. */
+    /** What the window shows in `area` of its logical coordinates (a view of the screen: copy it to keep it). */
     juce::Image shown (juce::Rectangle<int> area) const
     {
-        return screen.getClippedImage ((area.toFloat() * scale).getSmallestIntegerContainer()).createCopy();
+        return screen.getClippedImage ((area.toFloat() * scale).getSmallestIntegerContainer());
     }
 
     juce::Component& window;
@@ -200,15 +209,25 @@ public:
 };
 
 /** A component's whole paint into a fresh, transparent picture from its origin: what the snapshot tool and the
-    painting tests see. */
-inline juce::Image paintedInMemory (juce::Component& c, float scale)
+    painting tests see. `shownAs` RGB gives its colours as an opaque window shows them. */
+inline juce::Image paintedInMemory (juce::Component& c, float scale,
+                                    juce::Image::PixelFormat shownAs = juce::Image::ARGB)
 {
     juce::Image image (juce::Image::ARGB, (int) std::lround ((float) c.getWidth() * scale),
                        (int) std::lround ((float) c.getHeight() * scale), true, juce::SoftwareImageType());
-    juce::Graphics g (image);
-    g.addTransform (juce::AffineTransform::scale (scale));
-    c.paintEntireComponent (g, true);
-    return image;
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        c.paintEntireComponent (g, true);
+    }
+    if (shownAs == juce::Image::ARGB)
+        return image;
+    juce::Image shown (juce::Image::RGB, image.getWidth(), image.getHeight(), false, juce::SoftwareImageType());
+    const juce::Image::BitmapData from (image, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData to (shown, juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < image.getHeight(); ++y)
+        copyShown (from.getLinePointer (y), juce::Image::ARGB, to.getLinePointer (y), image.getWidth());
+    return shown;
 }
 
 /** How two pictures of one size differ, channel by channel on their colour as shown (alpha dropped). */
@@ -261,8 +280,13 @@ inline PictureDifference differenceBetween (const juce::Image& shown, const juce
         return d;
     }
     const ShownPixels a (shown), b (expected);
+    const bool sameFormat = shown.getFormat() == expected.getFormat();
+    const auto rowBytes = (size_t) shown.getWidth() * (size_t) a.data.pixelStride;
     double sum = 0.0;
     for (int y = 0; y < shown.getHeight(); ++y)
+    {
+        if (sameFormat && std::memcmp (a.data.getLinePointer (y), b.data.getLinePointer (y), rowBytes) == 0)
+            continue;
         for (int x = 0; x < shown.getWidth(); ++x)
         {
             const auto p = a.at (x, y), q = b.at (x, y);
@@ -279,6 +303,7 @@ inline PictureDifference differenceBetween (const juce::Image& shown, const juce
             const int brightestExpected = std::max ({ q.getRed(), q.getGreen(), q.getBlue() });
             d.nearBlack += brightestShown < 8 && brightestExpected - brightestShown > 16 ? 1 : 0;
         }
+    }
     d.mean = sum / (3.0 * std::max (1, shown.getWidth() * shown.getHeight()));
     return d;
 }

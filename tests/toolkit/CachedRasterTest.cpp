@@ -5,6 +5,8 @@
 
 #include "toolkit/ToolkitTestSupport.h"
 
+#include "support/WindowPaint.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -157,6 +159,25 @@ TEST (CachedRaster, DrawsWhatTheFrameworkDrawsPaintAfterPaint)
         EXPECT_EQ (kept.clip.lastWasReused(), step.clipReused);
         EXPECT_EQ (kept.glow.lastWasReused(), step.glowReused);
     }
+}
+
+// In a real window the view is painted at whatever origin the peer's dirty rectangles give, through them, onto
+// ARGB or RGB kept images holding other pixels, each pass twice (the second reusing what the first kept): the kept
+// clip and strokes still draw the framework's pixels.
+TEST (CachedRaster, DrawsWhatTheFrameworkDrawsInEveryWindow)
+{
+    const juce::Point<int> size (120, 120);
+    Kept kept;
+    for (const auto& c : vesk::test::windowCases (size))
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            SCOPED_TRACE (c.name + ", pass " + juce::String (pass));
+            const Scene scene { 1.5f, 4.0f };
+            const auto expected = vesk::test::paintInWindow (c, size, 6, [&] (juce::Graphics& g) { plain (g, scene); });
+            const auto actual =
+                vesk::test::paintInWindow (c, size, 6, [&] (juce::Graphics& g) { kept.paint (g, scene); });
+            EXPECT_EQ (differingPixels (actual, expected), 0);
+        }
 }
 
 // The vectorised blend of a row of levels gives, with every kernel the machine runs, pixel for pixel, the

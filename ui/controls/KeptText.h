@@ -3,6 +3,8 @@
 // only blended: at display scale 2 the framework's glyph drawing is a large share of a window's repaint.
 #pragma once
 
+#include "toolkit/PaintShortcuts.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <functional>
@@ -94,7 +96,7 @@ template <typename Draw>
 void paintKeptText (juce::Graphics& g, KeptText& text, bool keep, const KeptTextKey& key,
                     juce::Rectangle<int> localBounds, Draw&& draw)
 {
-    if (keep && keptTextAllowed())
+    if (keep && keptTextAllowed() && tessel2::paintShortcutsAllowed())
     {
         if (text.drawKept (g, key))
             return;

@@ -3,6 +3,7 @@
 
 #include "toolkit/ImageBlit.h"
 #include "toolkit/OpaqueCover.h"
+#include "toolkit/PaintShortcuts.h"
 #include "ui/art/ArtDrawing.h"
 #include "ui/editor/Theme.h"
 #include "ui/frame/TuningTag.h"
@@ -76,8 +77,9 @@ void VeskFrame::paint (juce::Graphics& g)
     // The chassis is most of a repaint's memory traffic; where the lens's glass and the knobs' pictures will cover
     // it whatever lies beneath, it is not painted first.
     const float ps = chassis::physicalScale (g);
-    paintChassis (g, opaqueCovers ? tessel2::coveredByDescendants (*this, ps, g.getClipBounds())
-                                  : juce::RectangleList<int>());
+    paintChassis (g, opaqueCovers && tessel2::paintShortcutsAllowed()
+                         ? tessel2::coveredByDescendants (*this, ps, g.getClipBounds())
+                         : juce::RectangleList<int>());
 }
 
 void VeskFrame::paintChassisInto (juce::Graphics& g) { paintChassis (g, {}); }

@@ -256,7 +256,7 @@ TEST (KeptText, KeptPicturesPaintWhatDirectDrawingPaintsInAWindow)
                 for (const auto& pass : passes)
                 {
                     kept.paint (pass);
-                    shown.push_back (kept.shown (pass.getBounds()));
+                    shown.push_back (kept.shown (pass.getBounds()).createCopy());
                 }
                 rig.keepText (false);
                 vesk::test::WindowPeerPaint direct (rig.frame, scale, format);
