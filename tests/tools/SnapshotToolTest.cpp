@@ -24,6 +24,8 @@ TEST (SnapshotOptions, RefusesWhatItCannotUse)
         { { "--out" }, "--out needs a value" },
         { { "--view", "9", "--out", "a.png" }, "--view takes a view number from 0 to 8" },
         { { "--view", "-1", "--out", "a.png" }, "--view takes a view number from 0 to 8" },
+        { { "--set", "macro1", "--out", "a.png" }, "--set needs ID=VALUE with a number" },
+        { { "--set", "macro1=half", "--out", "a.png" }, "--set needs ID=VALUE with a number" },
     };
     for (const auto& [arguments, error] : cases)
     {
@@ -32,9 +34,9 @@ TEST (SnapshotOptions, RefusesWhatItCannotUse)
         ASSERT_FALSE (parsed.options.has_value());
         EXPECT_TRUE (parsed.error.startsWith (error)) << parsed.error;
     }
-    const auto parsed =
-        vesk::snapshot::parseOptions ({ "--page", "effects", "--view", "6", "--library", "--anneal", "t.wav", "--width",
-                                        "1600", "--scale", "2", "--notes", "60,64", "--out", "x.png" });
+    const auto parsed = vesk::snapshot::parseOptions (
+        { "--page", "effects", "--view", "6", "--library", "--anneal", "t.wav", "--width", "1600", "--scale", "2",
+          "--notes", "60,64", "--set", "macro1=0.5", "--set", "outGain=-3", "--out", "x.png" });
     ASSERT_TRUE (parsed.options.has_value());
     EXPECT_EQ (parsed.options->page, 5);
     EXPECT_EQ (parsed.options->view, 6);
@@ -43,6 +45,8 @@ TEST (SnapshotOptions, RefusesWhatItCannotUse)
     EXPECT_EQ (parsed.options->width, 1600);
     EXPECT_EQ (parsed.options->scale, 2.0f);
     EXPECT_EQ (parsed.options->notes, (std::vector<int> { 60, 64 }));
+    EXPECT_EQ (parsed.options->sets,
+               (std::vector<std::pair<juce::String, double>> { { "macro1", 0.5 }, { "outGain", -3.0 } }));
 }
 
 // Runs a shell script under one virtual X display (one server for all pictures: servers started side by side

@@ -1,30 +1,16 @@
 // Command line of the headless render tool.
 #include "tools/render/RenderOptions.h"
+#include "tools/ToolSounds.h"
 
-#include <charconv>
 #include <cmath>
 
 namespace vesk::render
 {
 namespace
 {
-std::optional<double> readNumber (const juce::String& text)
-{
-    const auto utf8 = text.trim().toStdString();
-    double value = 0.0;
-    const auto* begin = utf8.data();
-    const auto* end = begin + utf8.size();
-    if (begin != end && *begin == '+')
-        ++begin;
-    const auto parsed = std::from_chars (begin, end, value);
-    if (parsed.ec != std::errc() || parsed.ptr != end || begin == end || ! std::isfinite (value))
-        return std::nullopt;
-    return value;
-}
-
 std::optional<int> readInteger (const juce::String& text)
 {
-    const auto value = readNumber (text);
+    const auto value = tools::readNumber (text);
     if (! value || *value != std::floor (*value) || std::abs (*value) > 1.0e9)
         return std::nullopt;
     return (int) *value;
@@ -108,11 +94,10 @@ ParseResult parseOptions (const juce::StringArray& arguments)
         {
             if (! needsValue (value) || ! value.containsChar ('='))
                 return fail ("--set needs ID=VALUE");
-            const auto id = value.upToFirstOccurrenceOf ("=", false, false);
-            const auto number = readNumber (value.fromFirstOccurrenceOf ("=", false, false));
-            if (id.isEmpty() || ! number)
+            const auto assignment = tools::readAssignment (value);
+            if (! assignment)
                 return fail ("--set needs ID=VALUE with a number, got " + value);
-            options.sets.emplace_back (id, *number);
+            options.sets.push_back (*assignment);
         }
         else if (argument == "--notes")
         {
@@ -151,7 +136,7 @@ ParseResult parseOptions (const juce::StringArray& arguments)
         }
         else if (argument == "--hold" || argument == "--seconds")
         {
-            const auto number = needsValue (value) ? readNumber (value) : std::nullopt;
+            const auto number = needsValue (value) ? tools::readNumber (value) : std::nullopt;
             if (! number || *number < 0.0 || *number > longestSeconds)
                 return fail (argument + " needs a number of seconds from 0 to 3600");
             if (argument == "--hold")

@@ -1,9 +1,9 @@
 // The headless render tool's work for one parsed command line.
 #include "tools/render/RenderTool.h"
-#include "presets/FactoryBank.h"
 #include "presets/Library.h"
 #include "presets/PresetStore.h"
 #include "processor/VeskAudioProcessor.h"
+#include "tools/ToolSounds.h"
 #include "tools/render/OutputFile.h"
 #include "tools/render/Renderer.h"
 
@@ -18,25 +18,14 @@ namespace
 {
 juce::File fileNamed (const juce::String& name) { return juce::File::getCurrentWorkingDirectory().getChildFile (name); }
 
-const char* kindOf (const juce::AudioProcessorParameter& parameter)
-{
-    if (dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr)
-        return "bool";
-    if (dynamic_cast<const juce::AudioParameterChoice*> (&parameter) != nullptr)
-        return "choice";
-    if (dynamic_cast<const juce::AudioParameterInt*> (&parameter) != nullptr)
-        return "int";
-    return "float";
-}
-
 void listParameters (VeskAudioProcessor& processor, std::ostream& out)
 {
     for (auto* parameter : processor.getParameters())
     {
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
         const auto& range = ranged->getNormalisableRange();
-        out << ranged->getParameterID() << '\t' << kindOf (*parameter) << '\t' << range.start << '\t' << range.end
-            << '\t' << range.convertFrom0to1 (parameter->getDefaultValue()) << '\n';
+        out << ranged->getParameterID() << '\t' << tools::parameterKind (*parameter) << '\t' << range.start << '\t'
+            << range.end << '\t' << range.convertFrom0to1 (parameter->getDefaultValue()) << '\n';
     }
 }
 
@@ -59,58 +48,6 @@ void listPresets (std::ostream& out)
             out << '\t' << sound.packName;
         out << '\n';
     }
-}
-
-// Values are compared as the parameter holds them, in single precision: a range's ends, written as the
-// listing prints them, are inside it.
-juce::String applySets (VeskAudioProcessor& processor, const Options& options)
-{
-    for (const auto& [id, value] : options.sets)
-    {
-        auto* parameter = processor.parameterTree.getParameter (id);
-        if (parameter == nullptr)
-            return "unknown parameter id " + id;
-        const auto& range = parameter->getNormalisableRange();
-        const auto single = (float) value;
-        if (! (single >= range.start && single <= range.end))
-            return "value " + juce::String (value) + " is outside " + id + "'s range " + juce::String (range.start) +
-                   " .. " + juce::String (range.end);
-        const juce::String kind = kindOf (*parameter);
-        if (kind != "float" && single != std::floor (single))
-            return id + " takes whole numbers (it is a " + kind + " parameter), got " + juce::String (value);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (single));
-    }
-    return {};
-}
-
-// A factory sound by its exact name as before; other names are looked up among the pack and user sounds.
-juce::String applyPreset (VeskAudioProcessor& processor, const juce::String& name)
-{
-    if (const auto* element = ui::FactoryBank::findByName (name))
-    {
-        processor.applyPresetElement (*element, {});
-        return {};
-    }
-    ui::library::Library library;
-    library.refresh();
-    for (const auto& sound : library.sounds)
-    {
-        if (sound.name != name)
-            continue;
-        if (sound.kind == ui::library::Sound::userKind)
-        {
-            const auto loaded = ui::PresetStore::load (processor, sound.file);
-            return loaded.wasOk() ? juce::String()
-                                  : "cannot use the user sound \"" + name + "\": " + loaded.getErrorMessage();
-        }
-        if (sound.element != nullptr)
-        {
-            processor.applyPresetElement (*sound.element,
-                                          sound.kind == ui::library::Sound::packKind ? sound.packId : juce::String());
-            return {};
-        }
-    }
-    return "no sound is named \"" + name + "\" (vesk-render --list-presets lists them)";
 }
 
 // All events of every track, in seconds from the start.
@@ -254,9 +191,9 @@ int runTool (const Options& options, std::ostream& out, std::ostream& err, const
             return refuse ("cannot use the state file " + options.stateFile + ": " + loaded.getErrorMessage());
     }
     if (options.presetName.isNotEmpty())
-        if (const auto error = applyPreset (*processor, options.presetName); error.isNotEmpty())
+        if (const auto error = tools::applyPreset (*processor, options.presetName); error.isNotEmpty())
             return refuse (error);
-    if (const auto error = applySets (*processor, options); error.isNotEmpty())
+    if (const auto error = tools::applySets (*processor, options.sets); error.isNotEmpty())
         return refuse (error);
 
     juce::MidiMessageSequence events;

@@ -1,9 +1,8 @@
 // vesk-snapshot: builds the instrument and its editor as a host does, shows the editor in a real window for a
 // moment (with notes held, if asked, so lights and meters move) and writes the window's pixels as a PNG file.
-#include "presets/FactoryBank.h"
-#include "presets/Library.h"
 #include "presets/PresetStore.h"
 #include "processor/VeskAudioProcessor.h"
+#include "tools/ToolSounds.h"
 #include "tools/snapshot/SnapshotOptions.h"
 #include "ui/art/Store.h"
 #include "ui/controls/WordTabs.h"
@@ -31,35 +30,6 @@ int refuse (const juce::String& why)
 {
     std::cerr << "vesk-snapshot: " << why << std::endl;
     return exitRefused;
-}
-
-// A factory sound by its exact name first, then pack and user sounds, as the render tool finds them.
-juce::String applyPreset (VeskAudioProcessor& processor, const juce::String& name)
-{
-    if (const auto* element = vesk::ui::FactoryBank::findByName (name))
-    {
-        processor.applyPresetElement (*element, {});
-        return {};
-    }
-    vesk::ui::library::Library library;
-    library.refresh();
-    for (const auto& sound : library.sounds)
-    {
-        if (sound.name != name)
-            continue;
-        if (sound.kind == vesk::ui::library::Sound::userKind)
-        {
-            const auto loaded = vesk::ui::PresetStore::load (processor, sound.file);
-            return loaded.wasOk() ? juce::String() : "cannot use the user sound \"" + name + "\"";
-        }
-        if (sound.element != nullptr)
-        {
-            processor.applyPresetElement (
-                *sound.element, sound.kind == vesk::ui::library::Sound::packKind ? sound.packId : juce::String());
-            return {};
-        }
-    }
-    return "no sound is named \"" + name + "\" (vesk-render --list-presets lists them)";
 }
 
 // A bare X server (Xvfb without a window manager) knows none of the window-manager atoms until a client names
@@ -228,8 +198,10 @@ int main (int argc, char* argv[])
             return refuse ("cannot use the state file " + options.stateFile + ": " + loaded.getErrorMessage());
     }
     if (options.presetName.isNotEmpty())
-        if (const auto error = applyPreset (*processor, options.presetName); error.isNotEmpty())
+        if (const auto error = vesk::tools::applyPreset (*processor, options.presetName); error.isNotEmpty())
             return refuse (error);
+    if (const auto error = vesk::tools::applySets (*processor, options.sets); error.isNotEmpty())
+        return refuse (error);
 
     int status = exitFailed;
     {

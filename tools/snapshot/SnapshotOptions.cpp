@@ -1,5 +1,6 @@
 // Command line of the editor snapshot tool.
 #include "tools/snapshot/SnapshotOptions.h"
+#include "tools/ToolSounds.h"
 
 namespace vesk::snapshot
 {
@@ -18,8 +19,9 @@ std::optional<int> wholeNumber (const juce::String& text)
 
 juce::String usage()
 {
-    return "usage: vesk-snapshot [--state FILE | --preset NAME] [--page NAME] [--view N] [--library] [--anneal FILE]\n"
-           "                     [--width W] [--scale S] [--no-art] [--notes N,N,...] --out FILE.png";
+    return "usage: vesk-snapshot [--state FILE | --preset NAME] [--set ID=VALUE ...] [--page NAME] [--view N]\n"
+           "                     [--library] [--anneal FILE] [--width W] [--scale S] [--no-art] [--notes N,N,...]\n"
+           "                     --out FILE.png";
 }
 
 ParseResult parseOptions (const juce::StringArray& arguments)
@@ -29,9 +31,9 @@ ParseResult parseOptions (const juce::StringArray& arguments)
     for (int i = 0; i < arguments.size(); ++i)
     {
         const auto& option = arguments[i];
-        const auto takesValue = option == "--state" || option == "--preset" || option == "--page" ||
-                                option == "--view" || option == "--anneal" || option == "--width" ||
-                                option == "--scale" || option == "--notes" || option == "--out";
+        const auto takesValue = option == "--state" || option == "--preset" || option == "--set" ||
+                                option == "--page" || option == "--view" || option == "--anneal" ||
+                                option == "--width" || option == "--scale" || option == "--notes" || option == "--out";
         if (takesValue && i + 1 >= arguments.size())
             return refuse (option + " needs a value");
         const auto value = takesValue ? arguments[++i] : juce::String();
@@ -40,6 +42,13 @@ ParseResult parseOptions (const juce::StringArray& arguments)
             options.stateFile = value;
         else if (option == "--preset")
             options.presetName = value;
+        else if (option == "--set")
+        {
+            const auto assignment = vesk::tools::readAssignment (value);
+            if (! assignment)
+                return refuse ("--set needs ID=VALUE with a number, got " + value);
+            options.sets.push_back (*assignment);
+        }
         else if (option == "--page")
         {
             auto found = -1;

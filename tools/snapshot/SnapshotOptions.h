@@ -4,6 +4,7 @@
 #include <juce_core/juce_core.h>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace vesk::snapshot
@@ -16,6 +17,8 @@ struct Options
 {
     juce::String stateFile;
     juce::String presetName;
+    // Parameters set in their own units, after the sound.
+    std::vector<std::pair<juce::String, double>> sets;
     int page = 0; // 0..7 in the editor's page order
     int view = 0; // the page's view (or effect panel), chosen with its words; 0..8
     bool library = false;
