@@ -2,6 +2,8 @@
 // shows rather than those of a whole paint into a fresh picture from the window's origin.
 #pragma once
 
+#include "tools/PictureDifference.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
@@ -12,6 +14,10 @@
 
 namespace vesk::test
 {
+using pictures::copyShown;
+using pictures::differenceBetween;
+using pictures::PictureDifference;
+
 /** A kept image as the peer makes it: its pixels are whatever the allocation held, here noise from `seed`. */
 inline juce::Image staleImage (juce::Image::PixelFormat format, int width, int height, unsigned seed)
 {
@@ -121,21 +127,6 @@ juce::Image paintInWindow (const WindowCase& c, juce::Point<int> size, unsigned 
     return kept;
 }
 
-/** A row of pixels as an opaque window shows them: RGB as it stands, ARGB by its colour channels (premultiplied, so
-    that transparent black shows black), into RGB pixels. */
-inline void copyShown (const juce::uint8* from, juce::Image::PixelFormat format, juce::uint8* to, int width)
-{
-    if (format == juce::Image::RGB)
-    {
-        std::memcpy (to, from, (size_t) width * sizeof (juce::PixelRGB));
-        return;
-    }
-    const auto* argb = reinterpret_cast<const juce::PixelARGB*> (from);
-    auto* rgb = reinterpret_cast<juce::PixelRGB*> (to);
-    for (int x = 0; x < width; ++x)
-        rgb[x].setARGB (0xff, argb[x].getRed(), argb[x].getGreen(), argb[x].getBlue());
-}
-
 /** The X11 peer's repaint of `window` (a component on the desktop, or one standing for it) at a display scale:
     it keeps one image between paints for the union of the dirty rectangles, its size rounded up to 32 device
     pixels and grown when too small; when that image is ARGB it clears each dirty rectangle to transparent black
@@ -220,97 +211,7 @@ inline juce::Image paintedInMemory (juce::Component& c, float scale,
         g.addTransform (juce::AffineTransform::scale (scale));
         c.paintEntireComponent (g, true);
     }
-    if (shownAs == juce::Image::ARGB)
-        return image;
-    juce::Image shown (juce::Image::RGB, image.getWidth(), image.getHeight(), false, juce::SoftwareImageType());
-    const juce::Image::BitmapData from (image, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData to (shown, juce::Image::BitmapData::writeOnly);
-    for (int y = 0; y < image.getHeight(); ++y)
-        copyShown (from.getLinePointer (y), juce::Image::ARGB, to.getLinePointer (y), image.getWidth());
-    return shown;
+    return shownAs == juce::Image::ARGB ? image : pictures::asShown (image);
 }
 
-/** How two pictures of one size differ, channel by channel on their colour as shown (alpha dropped). */
-struct PictureDifference
-{
-    int pixels = 0;    // pixels whose colour differs at all
-    int nearBlack = 0; // pixels near black in `shown` where `expected` is not
-    int largest = 0;   // the largest difference of one channel
-    double mean = 0.0; // mean difference over every channel of every pixel
-    juce::Point<int> firstAt { -1, -1 };
-};
-
-// The colour a picture shows at a pixel (an ARGB one as it would be shown on an opaque window: its channels as they
-// stand), read straight from its pixel data.
-struct ShownPixels
-{
-    explicit ShownPixels (const juce::Image& image)
-        : data (image, juce::Image::BitmapData::readOnly)
-        , argb (image.getFormat() == juce::Image::ARGB)
-    {
-    }
-    juce::PixelRGB at (int x, int y) const
-    {
-        const auto* p = data.getPixelPointer (x, y);
-        juce::PixelRGB rgb;
-        if (argb)
-        {
-            const auto& q = *reinterpret_cast<const juce::PixelARGB*> (p);
-            rgb.setARGB (0xff, q.getRed(), q.getGreen(), q.getBlue());
-        }
-        else
-            rgb = *reinterpret_cast<const juce::PixelRGB*> (p);
-        return rgb;
-    }
-    const juce::Image::BitmapData data;
-    const bool argb;
-};
-
-/** How `shown` differs from `expected` (two pictures of one size, opaque where drawn). A pixel counts as near
-    black where the window shows (nearly) nothing there but the paint shows something: what a pixel that no paint
-    reached looks like. */
-inline PictureDifference differenceBetween (const juce::Image& shown, const juce::Image& expected)
-{
-    PictureDifference d;
-    if (shown.getBounds() != expected.getBounds())
-    {
-        d.pixels = d.nearBlack = shown.getWidth() * shown.getHeight();
-        d.largest = 255;
-        d.mean = 255.0;
-        return d;
-    }
-    const ShownPixels a (shown), b (expected);
-    const bool sameFormat = shown.getFormat() == expected.getFormat();
-    const auto rowBytes = (size_t) shown.getWidth() * (size_t) a.data.pixelStride;
-    double sum = 0.0;
-    for (int y = 0; y < shown.getHeight(); ++y)
-    {
-        if (sameFormat && std::memcmp (a.data.getLinePointer (y), b.data.getLinePointer (y), rowBytes) == 0)
-            continue;
-        for (int x = 0; x < shown.getWidth(); ++x)
-        {
-            const auto p = a.at (x, y), q = b.at (x, y);
-            const int dr = std::abs (p.getRed() - q.getRed()), dg = std::abs (p.getGreen() - q.getGreen()),
-                      db = std::abs (p.getBlue() - q.getBlue());
-            const int most = std::max ({ dr, dg, db });
-            if (most == 0)
-                continue;
-            if (d.pixels++ == 0)
-                d.firstAt = { x, y };
-            d.largest = std::max (d.largest, most);
-            sum += dr + dg + db;
-            const int brightestShown = std::max ({ p.getRed(), p.getGreen(), p.getBlue() });
-            const int brightestExpected = std::max ({ q.getRed(), q.getGreen(), q.getBlue() });
-            d.nearBlack += brightestShown < 8 && brightestExpected - brightestShown > 16 ? 1 : 0;
-        }
-    }
-    d.mean = sum / (3.0 * std::max (1, shown.getWidth() * shown.getHeight()));
-    return d;
-}
-
-inline std::ostream& operator<< (std::ostream& out, const PictureDifference& d)
-{
-    return out << d.pixels << " pixels differ (first at " << d.firstAt.x << ", " << d.firstAt.y << "), " << d.nearBlack
-               << " near black, largest " << d.largest << ", mean " << d.mean;
-}
 } // namespace vesk::test

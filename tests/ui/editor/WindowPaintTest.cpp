@@ -126,7 +126,7 @@ void expectShows (const WindowPeerPaint& peer, const juce::Image& expected, juce
         const auto d = differenceBetween (
             peer.shown (r), expected.getClippedImage (
                                 ((r - editorArea.getPosition()).toFloat() * peer.scale).getSmallestIntegerContainer()));
-        if ((d.nearBlack > 0 || d.mean >= 1.0 || d.largest > 64) && outcome.wrongAgainstMemory++ < 8)
+        if ((! d.roundingOnly() || d.largest > 64) && outcome.wrongAgainstMemory++ < 8)
             ADD_FAILURE() << what << ", at " << r.toString() << ": " << d;
     }
 }
