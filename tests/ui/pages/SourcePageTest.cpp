@@ -1,6 +1,7 @@
 // The Source page: which controls show for each oscillator, view and engine, the value kinds as typed and shown,
 // the dimming, following the Engine parameter, the file drop and the page's captions and lines.
 #include "SourceTestSupport.h"
+#include "ui/pages/LensView.h"
 
 namespace
 {
@@ -127,6 +128,35 @@ TEST_F (SourcePageTest, EngineChangesRearrangeOnlyTheShownOscillator)
     page.shownEngine = 0;
     page.refreshStates();
     EXPECT_EQ (page.shownEngine, 1);
+}
+
+TEST_F (SourcePageTest, ChoosingAnotherOscillatorRedrawsTheLensOnTheSameTable)
+{
+    SourceRig rig;
+    auto& page = rig.page;
+    // The lens window holds the page's oscillator view, away from the page.
+    vesk::ui::glass::LensView lens (rig.processor());
+    lens.setBounds (0, 0, 528, 528);
+    lens.setVisible (true);
+    lens.setContent (page.glassContent());
+    ASSERT_EQ (page.glassContent(), &page.wave);
+
+    // Oscillators 1 and 2 name the same table at different frames, and nothing sounds.
+    rig.processor().setOscTable (1, "PWM Sweep");
+    rig.processor().setOscTable (2, "PWM Sweep");
+    setPlain (rig.processor(), "osc1WtPos", 0.0f);
+    setPlain (rig.processor(), "osc2WtPos", 1.0f);
+    page.refreshWaveView();
+    auto& recorder = RepaintRecorder::attachTo (page.wave);
+
+    for (int osc : { 1, 0, 2 })
+    {
+        SCOPED_TRACE (osc);
+        recorder.clear();
+        selectTab (page.oscTabs, osc);
+        EXPECT_EQ (page.wave.osc, osc + 1);
+        EXPECT_TRUE (recorder.covered (page.wave.getLocalBounds()));
+    }
 }
 
 TEST_F (SourcePageTest, OscillatorOffDimsItsKnobsOnly)
