@@ -1,7 +1,14 @@
 // The Source page: which controls show for each oscillator, view and engine, the value kinds as typed and shown,
 // the dimming, following the Engine parameter, the file drop and the page's captions and lines.
 #include "SourceTestSupport.h"
+#include "ui/frame/FakeWindow.h"
 #include "ui/pages/LensView.h"
+
+namespace juce
+{
+// The framework's own delivery of queued messages on Linux, for the drop it posts.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace
 {
@@ -39,6 +46,13 @@ juce::StringArray shownParts (SourcePage& page, int osc)
             names.addIfNotAlreadyThere (sourcePartName (*part.control));
     names.sort (false);
     return names;
+}
+
+void deliverPendingMessages()
+{
+    while (juce::dispatchNextMessageOnSystemQueue (true))
+    {
+    }
 }
 
 void selectTab (vesk::ui::obj::WordTabs& tabs, int index)
@@ -321,6 +335,42 @@ TEST_F (SourcePageTest, DropTakesOneAudioFileByItsExtension)
     EXPECT_EQ (store.info (0).name, "");
     EXPECT_NEAR (plainOf (rig.processor(), "osc3Engine"), 2.0f, 1.0e-6f);
     EXPECT_TRUE (shownParts (page, 2).contains ("Load"));
+}
+
+TEST_F (SourcePageTest, FileDroppedBetweenControlsLoadsWhileClicksThereGoThrough)
+{
+    SourceRig rig;
+    auto& frame = rig.frameRig.frame;
+    FakeWindow window (frame);
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    ScratchFolder scratch;
+    const auto file = scratch.file ("drop.wav");
+    ASSERT_TRUE (writeWav (file, rampedSine (1, 4800, 48000.0, 220.0)));
+    auto& store = rig.processor().engine.sampleStore;
+
+    // Points on the plate between its controls: between the two word tabs, left of the Engine words, and in
+    // the plate's empty lower half.
+    const juce::Point<int> gaps[] = { { 950, 117 }, { 768, 190 }, { 700, 420 } };
+    for (const auto gap : gaps)
+    {
+        SCOPED_TRACE (gap.toString());
+        ASSERT_TRUE (rig.page.getBounds().contains (gap));
+        // A click there reaches what lies behind the page, as everywhere the page has no control.
+        EXPECT_EQ (window.getComponentAt (gap), &frame);
+
+        // The framework's drop: the target search from the component under the point, then the delivery.
+        const juce::ComponentPeer::DragInfo drag { { file.getFullPathName() }, {}, gap };
+        EXPECT_TRUE (peer->handleDragMove (drag));
+        EXPECT_TRUE (peer->handleDragDrop (drag));
+        deliverPendingMessages();
+        EXPECT_EQ (store.info (0).name, "drop.wav");
+        store.clear (0);
+    }
+
+    // Another kind of file is still refused there.
+    const juce::ComponentPeer::DragInfo text { { scratch.file ("notes.txt").getFullPathName() }, {}, gaps[0] };
+    EXPECT_FALSE (peer->handleDragMove (text));
 }
 
 TEST_F (SourcePageTest, CaptionsSampleLineAndMissingSample)
