@@ -291,6 +291,35 @@ TEST_F (SourcePageTest, ValueKindsShowAndTypeBack)
     EXPECT_NEAR (plainOf (rig.processor(), "osc2Pan"), -0.3f, 1.0e-4f);
 }
 
+TEST_F (SourcePageTest, TypedPhaseKeepsItsSignAndExponent)
+{
+    SourceRig rig;
+    auto& phase = sourceKnob (rig.page, 0, "Phase");
+    const juce::String minus = juce::String::charToString ((juce::juce_wchar) 0x2212);
+    struct Case
+    {
+        juce::String typed;
+        std::optional<float> degrees; // none: refused, the phase keeps its value
+    };
+    const Case cases[] = {
+        { "90", 90.0f },
+        { "1e2", 100.0f },
+        { juce::String::fromUTF8 ("45\xc2\xb0"), 45.0f },
+        { minus + "90", std::nullopt },
+        { "-90", std::nullopt },
+        { "400", std::nullopt },
+        { "2e3", std::nullopt },
+        { "0", 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        setPlain (rig.processor(), "osc1Phase", 0.5f);
+        EXPECT_EQ (typeInto (phase, c.typed), c.degrees.has_value());
+        EXPECT_NEAR (plainOf (rig.processor(), "osc1Phase") * 360.0f, c.degrees.value_or (180.0f), 0.01f);
+    }
+}
+
 TEST_F (SourcePageTest, DropTakesOneAudioFileByItsExtension)
 {
     SourceRig rig;
