@@ -35,6 +35,8 @@ juce::String fromSampleRefusal (const juce::String& refusal)
         return unsupportedFormat;
     if (refusal == resourceLimits || refusal == "The file is larger than 512 MB.")
         return resourceLimits;
+    if (refusal == incomplete)
+        return incomplete;
     return unreadable;
 }
 

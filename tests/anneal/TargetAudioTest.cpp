@@ -98,6 +98,13 @@ juce::MemoryBlock hugeListChunk()
     return out.getMemoryBlock();
 }
 
+// A file cut off inside its audio data, as an interrupted copy leaves it.
+juce::MemoryBlock cutShort (juce::MemoryBlock bytes)
+{
+    bytes.setSize (bytes.getSize() - 1000);
+    return bytes;
+}
+
 TEST (TargetAudio, HostileFilesAreRefusedWithTheirSentence)
 {
     ScratchFolder folder;
@@ -122,6 +129,9 @@ TEST (TargetAudio, HostileFilesAreRefusedWithTheirSentence)
         { "double.wav", wavWith (1, 48000, 64, 4800, 3).bytes(), unreadable }, // the reader takes at most 32 bits
         { "twelve.wav", wavWith (1, 48000, 12, 4800).bytes(), "That audio file's sample format is not supported." },
         { "nan.wav", nan.bytes(), "The audio contains non-finite samples." },
+        { "cut.wav", cutShort (wavWith (1, 48000, 16, 4800).bytes()), "The audio file could not be read completely." },
+        { "cut.aiff", cutShort (vesk::test::aiffBytes (vesk::test::sineBuffer (1, 4800, 440.0, 48000.0), 48000.0)),
+          "The audio file could not be read completely." },
         { "list.wav", hugeListChunk(), "The audio file exceeded safe resource limits." },
         { "text.wav", juce::MemoryBlock ("just some words, not audio", 26), unreadable },
         { "noise.wav", noise, unreadable },

@@ -8,7 +8,9 @@
 namespace vesk::ui::art
 {
 /** N entries searched by a linear scan. Recency is the stamp of a counter the owner advances on every use, so
-    there is no list to maintain: the entry with the smallest stamp is the least recently used. */
+    there is no list to maintain: the entry with the smallest stamp is the least recently used. The counter is
+    64 bits wide: an animating editor passes 2^32 uses in a long session, and a wrapped stamp would make the
+    freshest entry look the oldest. */
 template <int N> class ImageLru
 {
 public:
@@ -16,7 +18,7 @@ public:
     {
         juce::String key;
         juce::Image image; // the entry is occupied while this is valid
-        juce::uint32 stamp = 0;
+        juce::uint64 stamp = 0;
         juce::int64 keyHash = 0; // compared before the key, so a scan rarely compares text
     };
 
@@ -32,7 +34,7 @@ public:
     }
 
     /** The image stored under `key`, restamped; a null image when there is none. */
-    juce::Image find (const juce::String& key, juce::uint32 stamp)
+    juce::Image find (const juce::String& key, juce::uint64 stamp)
     {
         const auto hash = key.hashCode64();
         for (auto& entry : entries)
@@ -46,7 +48,7 @@ public:
 
     /** Keeps the image unless it is null or larger than one entry may be; evicts the least recently used
         entries until it fits both the count and the byte budget. */
-    void offer (const juce::String& key, const juce::Image& image, juce::uint32 stamp)
+    void offer (const juce::String& key, const juce::Image& image, juce::uint64 stamp)
     {
         const auto newCost = cost (image);
         if (! image.isValid() || newCost > maxEntryBytes)

@@ -106,7 +106,7 @@ private:
     std::map<juce::String, Contract> contracts;
     Contract defaultContract;
     bool contractsLoaded = false;
-    juce::uint32 clock = 0; // shared use counter of both caches
+    juce::uint64 clock = 0; // shared use counter of both caches; never wraps in practice
     ImageLru<masterEntries> masterCache { masterBudgetBytes, masterMaxEntryBytes };
     ImageLru<scaledEntries> scaledCache { scaledBudgetBytes, scaledMaxEntryBytes };
     std::function<juce::MemoryBlock (const juce::String&)> read;

@@ -2,6 +2,7 @@
 #include "ui/controls/DesignGeometry.h"
 
 #include "ui/frame/Chassis.h"
+#include "ui/frame/Layout.h"
 
 #include <cmath>
 
@@ -17,8 +18,10 @@ float roundAway (float value) noexcept { return std::round (value); }
 
 float windowScale (const juce::Component& control)
 {
+    // A frame with no width yet (the host has not laid it out) counts as the design width, so no drag step or
+    // font size comes out as zero.
     if (auto* source = dynamic_cast<const juce::Component*> (frame::chassis::findChassisSource (control)))
-        return (float) source->getWidth() / 1280.0f;
+        return frame::scaleForWidth ((float) source->getWidth());
     return 1.0f;
 }
 

@@ -14,7 +14,7 @@ int roundEven (float value) noexcept;
 float roundAway (float value) noexcept;
 
 /** The window's scale for a control: the width of its nearest chassis (the window frame) over 1280, or 1 when
-    it has none. */
+    it has none or that gives no positive, finite scale. */
 float windowScale (const juce::Component& control);
 
 /** A design rectangle on the window's pixel grid: each edge scaled in single precision and rounded, a width or

@@ -25,6 +25,25 @@ juce::String integerText (double rounded)
 
 juce::String minusSign() { return juce::String::charToString ((juce::juce_wchar) 0x2212); }
 
+juce::String minusBeforeNumbers (const juce::String& text)
+{
+    juce::String result;
+    result.preallocateBytes (text.getNumBytesAsUTF8() + 8);
+    juce::juce_wchar previous = 0;
+    for (auto t = text.getCharPointer(); ! t.isEmpty();)
+    {
+        const auto c = t.getAndAdvance();
+        const bool startsNumber = c == '-' && juce::CharacterFunctions::isDigit (*t) &&
+                                  ! juce::CharacterFunctions::isLetterOrDigit (previous);
+        if (startsNumber)
+            result << minusSign();
+        else
+            result << juce::String::charToString (c);
+        previous = c;
+    }
+    return result;
+}
+
 juce::String Shown::text() const
 {
     if (unit.isEmpty())

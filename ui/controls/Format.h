@@ -33,6 +33,9 @@ Shown tone (float tilt);
 
 // The minus sign of every value text.
 juce::String minusSign();
+// A text with the minus sign for each "-" that starts a number ("-24 to +12 dB"); a hyphen inside a word
+// ("double-click") stays a hyphen.
+juce::String minusBeforeNumbers (const juce::String& text);
 } // namespace format
 
 // The unit of a parameter, derived from pieces of its id: "Hz", "dB", "ct", "ms", "s", "oct", "st",

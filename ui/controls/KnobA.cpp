@@ -2,8 +2,8 @@
 #include "ui/controls/KnobA.h"
 
 #include "ui/art/ArtDrawing.h"
+#include "ui/controls/DesignGeometry.h"
 #include "ui/editor/Type.h"
-#include "ui/frame/Chassis.h"
 
 #include <cmath>
 
@@ -272,10 +272,7 @@ void KnobA::visibilityChanged()
 
 void KnobA::resized()
 {
-    scale = 1.0f;
-    if (auto* source = frame::chassis::findChassisSource (*this))
-        if (auto* sourceComponent = dynamic_cast<juce::Component*> (source))
-            scale = (float) sourceComponent->getWidth() / 1280.0f;
+    scale = design::windowScale (*this);
 
     if (slider != nullptr)
         slider->setBounds (toLocal (spec.dialRect));

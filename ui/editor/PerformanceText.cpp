@@ -23,12 +23,14 @@ std::optional<float> parseGlide (const juce::String& typed)
         return 0.0f;
     const auto inMs = text.endsWith ("ms");
     const auto withS = text.endsWith ("s");
-    const auto digits = text.retainCharacters ("0123456789.");
-    if (digits.isEmpty())
+    // Sign and exponent count like everywhere else ("-2" is below the range, "1e3" is 1000); "ms" is applied by
+    // the reader.
+    const auto n = obj::fmt::parseLoose (text, std::numeric_limits<float>::lowest(), std::numeric_limits<float>::max(),
+                                         false, std::numeric_limits<float>::quiet_NaN());
+    if (! n)
         return std::nullopt;
-    const auto n = (float) digits.getDoubleValue();
     // A bare number is read the way people type glide times: small ones as seconds, larger ones as ms.
-    const auto value = inMs || (! withS && n > 5.0f) ? n / 1000.0f : n;
+    const auto value = ! inMs && ! withS && *n > 5.0f ? *n / 1000.0f : *n;
     if (value < 0.0f || value > 5.0f)
         return std::nullopt;
     return value;

@@ -12,8 +12,8 @@ namespace vesk::ui::performance
 bool glideIsOff (float seconds) noexcept;
 // "Off" for no glide, else the time in the product's seconds text.
 format::Shown glideText (float seconds);
-// "off", "250" (a bare number above 5 is milliseconds), "120ms", "2 s"; signs and stray characters are dropped.
-// Nothing outside 0..5 s.
+// "off", "250" (a bare number above 5 is milliseconds), "120ms", "2 s", "1e3"; stray characters are dropped, a
+// sign is kept. Nothing outside 0..5 s.
 std::optional<float> parseGlide (const juce::String& text);
 
 // The percentage of a routed macro; "Not assigned" while nothing is routed to it.

@@ -151,7 +151,11 @@ juce::String sourceSummary (VeskAudioProcessor& p)
         if (engine == 1)
             words.add ("Analog");
         else if (engine == 0)
-            words.add (property (p, osc + "Table", "Init Saw").replace ("Init ", ""));
+        {
+            // An empty name is the engine's default table, as an absent one is.
+            const auto table = property (p, osc + "Table", {});
+            words.add ((table.isEmpty() ? juce::String ("Init Saw") : table).replace ("Init ", ""));
+        }
         else
             words.add ("Sample");
     }
@@ -241,7 +245,10 @@ juce::String outputGainText (float db)
 {
     char text[32];
     std::snprintf (text, sizeof (text), "%.1f", (double) std::abs (db));
-    return (db < -0.049f ? juce::String::charToString (0x2212) : juce::String()) + juce::String (text) + " dB";
+    const juce::String shown (text);
+    // The sign goes by the text shown: a gain that rounds to zero reads "0.0", never "−0.0".
+    const bool isNegative = db < 0.0f && shown != "0.0";
+    return (isNegative ? juce::String::charToString (0x2212) : juce::String()) + shown + " dB";
 }
 
 std::array<int, 9> effectOrderFromText (const juce::String& text)

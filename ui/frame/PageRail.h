@@ -48,7 +48,8 @@ juce::String summaryFor (PageId page, VeskAudioProcessor& processor);
 // below 10 kHz ("2.5 kHz"), up to six significant digits above ("12.345 kHz").
 juce::String cutoffText (float hz);
 
-// The output gain as the Output summary writes it: one decimal, a U+2212 minus only below −0.049 dB.
+// The output gain as the Output summary writes it: one decimal, a U+2212 minus on a negative gain whose text
+// is not "0.0".
 juce::String outputGainText (float db);
 
 // The effects rack's processing order from the "fxOrder" text: nine comma-separated indices, each read as a

@@ -4,8 +4,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include <optional>
-
 namespace vesk::ui
 {
 struct TuningFileText
@@ -20,10 +18,6 @@ constexpr juce::int64 maxTuningFileBytes = 65536;
 // Reads a tuning file within 64 KB as UTF-8 text. Refusals: "file not found", "not a regular file", "file is
 // larger than 64 KB", "file could not be read within 64 KB", "empty file" (no bytes, or a first byte of 0), and
 // for bytes that are not UTF-8 text (malformed sequences, a zero byte) what the tuning says of such a file,
-// ".scl: not a text file" or ".kbm: not a text file".
+// ".scl: not a text file" or ".kbm: not a text file". A leading byte-order mark is skipped.
 TuningFileText readTuningFile (const juce::File& file);
-
-// The text of well-formed UTF-8 without zero bytes (no overlong forms, surrogates or code points above
-// U+10FFFF); nothing for anything else.
-std::optional<juce::String> decodeUtf8Text (const void* data, size_t size);
 } // namespace vesk::ui

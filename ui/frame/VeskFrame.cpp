@@ -39,6 +39,34 @@ VeskFrame::VeskFrame (VeskAudioProcessor& processor, VeskKeyboard& keyboard, Tun
 
 VeskFrame::~VeskFrame() { chassisImage = {}; }
 
+namespace
+{
+juce::FileDragAndDropTarget* dropTargetOf (juce::Component* page, bool overlayShown)
+{
+    if (page == nullptr || overlayShown || ! page->isShowing())
+        return nullptr;
+    return dynamic_cast<juce::FileDragAndDropTarget*> (page);
+}
+} // namespace
+
+bool VeskFrame::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    auto* target = dropTargetOf (page, overlayShown);
+    return target != nullptr && target->isInterestedInFileDrag (files);
+}
+
+void VeskFrame::filesDropped (const juce::StringArray& files, int x, int y)
+{
+    // Only a drop between the page's own controls: anything else in front of the plate keeps its drops.
+    const juce::Point<int> at (x, y);
+    auto* target = dropTargetOf (page, overlayShown);
+    if (target == nullptr || ! page->getBounds().contains (at) || getComponentAt (at) != this ||
+        ! target->isInterestedInFileDrag (files))
+        return;
+    const auto local = page->getLocalPoint (this, at);
+    target->filesDropped (files, local.x, local.y);
+}
+
 void VeskFrame::resized()
 {
     const auto& t = layout();

@@ -23,7 +23,7 @@ class TuningTag;
 
 namespace vesk::ui::frame
 {
-class VeskFrame : public juce::Component, public chassis::ChassisSource
+class VeskFrame : public juce::Component, public chassis::ChassisSource, public juce::FileDragAndDropTarget
 {
 public:
     VeskFrame (VeskAudioProcessor& processor, VeskKeyboard& keyboard, TuningTag& tuningTag);
@@ -39,6 +39,12 @@ public:
 
     // The chassis image for the current size at a pixel scale, built when its key changed.
     const juce::Image& ensureChassis (float pixelScale);
+
+    // A page lets clicks between its controls through to the frame, and the framework looks for a drop target
+    // from the component under the point upwards, so a file dropped there reaches the frame: it goes on to the
+    // current page when the page takes files and the overlay does not cover it.
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
 
     HeaderBar header;
     PageRail rail;

@@ -24,7 +24,8 @@ Parser looseParser (float lo, float hi, bool percent, float offValue = noOffValu
     return [=] (const juce::String& typed) { return obj::fmt::parseLoose (typed, lo, hi, percent, offValue); };
 }
 
-juce::String withMinus (juce::String text) { return text.replace ("-", format::minusSign()); }
+// Only numbers take the minus sign: the tooltips also hold hyphenated words.
+juce::String withMinus (const juce::String& text) { return format::minusBeforeNumbers (text); }
 
 format::Shown decibels (float value) { return { format::num (value, 1), "dB" }; }
 format::Shown percent (float value) { return format::pct (value); }

@@ -18,7 +18,8 @@ using Parser = std::function<std::optional<float> (const juce::String&)>;
 constexpr float noOffValue = std::numeric_limits<float>::quiet_NaN();
 constexpr float anyNumber = std::numeric_limits<float>::max();
 
-juce::String withMinus (juce::String text) { return text.replace ("-", format::minusSign()); }
+// Only numbers take the minus sign: the tooltips also hold hyphenated words.
+juce::String withMinus (const juce::String& text) { return format::minusBeforeNumbers (text); }
 
 // Halves to the even neighbour, on the single-precision value.
 int roundHalfEven (float value) { return (int) std::nearbyint (value); }

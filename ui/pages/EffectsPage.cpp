@@ -163,6 +163,17 @@ void EffectsPage::refreshStates()
         }
     }
 
+    // A note lies outside every control's bounds, so none of their repaints clears or draws it.
+    for (auto& note : effects[(size_t) current].notes)
+    {
+        const bool shown = ! note.when || note.when();
+        if (shown != note.isShown)
+        {
+            note.isShown = shown;
+            repaint (local (note.rect));
+        }
+    }
+
     words.repaint();
 }
 

@@ -47,6 +47,7 @@ public:
         juce::Rectangle<int> rect; // design pixels
         juce::Justification justification = juce::Justification::centred;
         std::function<bool()> when;
+        bool isShown = false; // as the last refresh found it
     };
 
     // One effect's panel.

@@ -202,8 +202,9 @@ void FilterPage::build (int f)
         const char* word = value < 0.25f ? "Glass" : value < 0.75f ? "Metal" : "Wood";
         return { juce::String (word) + " " + juce::String (juce::roundToInt (value * 100.0f)), "%" };
     };
+    // The lenient reader passes over the words of the value text ("Metal 40 %") and keeps sign and exponent.
     material.parse = [] (const juce::String& typed)
-    { return obj::fmt::parseLoose (typed.retainCharacters ("0123456789.%"), 0.0f, 1.0f, true, noOffValue); };
+    { return obj::fmt::parseLoose (typed, 0.0f, 1.0f, true, noOffValue); };
     add (filter, std::move (material), false, true);
 
     obj::IndexDial::Spec dial;

@@ -77,8 +77,10 @@ void GlassWave::setOsc (int n)
             },
             nullptr));
     }
-    // A new oscillator always draws its own wave.
+    // A new oscillator always draws its own wave, even on the same table: the view lives in the lens window,
+    // which no repaint of the page reaches.
     dirty = true;
+    repaint();
     refresh();
 }
 

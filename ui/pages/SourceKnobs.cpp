@@ -121,13 +121,11 @@ obj::KnobA::Spec SourcePage::knob (int osc, const char* suffix, const char* labe
         };
         spec.parse = [] (const juce::String& typed) -> std::optional<float>
         {
-            const auto rest = typed.retainCharacters ("0123456789.");
-            if (rest.isEmpty())
+            // Sign and exponent count: "-90" lies below the range, "1e2" is 100 degrees.
+            const auto typedDegrees = obj::fmt::parseLoose (typed, 0.0f, 360.0f, false, noOffValue);
+            if (! typedDegrees)
                 return std::nullopt;
-            const auto typedDegrees = rest.getFloatValue();
-            if (typedDegrees > 360.0f)
-                return std::nullopt;
-            return typedDegrees / 360.0f;
+            return *typedDegrees / 360.0f;
         };
         break;
     }

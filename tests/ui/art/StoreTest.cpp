@@ -146,6 +146,32 @@ TEST (ImageLru, KeepsWithinItsCountAndByteBudget)
     EXPECT_FALSE (cache.find ("a", 22).isValid());
 }
 
+TEST (ImageLru, EvictsTheLeastRecentlyUsedAfterTheUseCounterPassesFourBillion)
+{
+    // An editor left open and animating makes billions of lookups: the stamps go on past 2^32 and a piece used
+    // after that is still the most recent.
+    using Stamp = decltype (ImageLru<4>::Entry::stamp);
+    const auto image = [] { return juce::Image (juce::Image::ARGB, 2, 2, false); };
+    const auto stampAt = [] (juce::uint64 uses) { return static_cast<Stamp> (uses); };
+    constexpr juce::uint64 wrap = 0x100000000ull;
+    ImageLru<4> cache (1000000, 100000);
+    cache.offer ("hot", image(), stampAt (wrap - 4));
+    for (int i = 0; i < 3; ++i)
+        cache.offer ("cold" + juce::String (i), image(), stampAt (wrap - 3 + (juce::uint64) i));
+    EXPECT_TRUE (cache.find ("hot", stampAt (wrap)).isValid()); // the first use past 2^32
+
+    const std::pair<const char*, bool> kept[] = {
+        { "hot", true }, { "cold0", false }, { "cold1", true }, { "cold2", true }, { "fresh", true }
+    };
+    cache.offer ("fresh", image(), stampAt (wrap + 1)); // the count limit: one entry leaves
+    juce::uint64 uses = wrap + 2;
+    for (const auto& [key, isKept] : kept)
+    {
+        SCOPED_TRACE (key);
+        EXPECT_EQ (cache.find (key, stampAt (uses++)).isValid(), isKept);
+    }
+}
+
 TEST (ArtStore, TheScaledCacheKeepsItsByteBudgetBeforeItsCount)
 {
     MemoryArt art;

@@ -186,6 +186,28 @@ TEST_F (IndexDialTest, DraggingTheFaceStepsOneChoicePer24DesignPixels)
     }
 }
 
+TEST_F (IndexDialTest, InAFrameWithoutWidthADragStepsOneChoicePer24DesignPixels)
+{
+    // Before the host lays the window out, its frame may have no width: the dial then works at the design scale
+    // rather than at none.
+    setPlain (processor, "drvType", 1.0f);
+    ControlWindow unsized (0);
+    IndexDial dial (tree, typeDial());
+    unsized.place (dial);
+    // At the design scale, a design point less the control's design origin.
+    const auto start = juce::Point<float> (912.0f, 216.0f) - dial.bounds.getPosition().toFloat();
+    press (dial, start);
+    ASSERT_TRUE (dial.isDragging());
+    const std::pair<float, int> steps[] = { { 23.0f, 1 }, { 24.0f, 2 }, { 0.0f, 1 }, { 48.0f, 3 } };
+    for (const auto& [right, index] : steps)
+    {
+        SCOPED_TRACE (right);
+        dial.mouseDrag (dragEvent (dial, start, start + juce::Point<float> (right, 0.0f)));
+        EXPECT_EQ (dial.getIndex(), index);
+    }
+    dial.mouseUp (pressOn (dial, start, 0));
+}
+
 TEST_F (IndexDialTest, TheWheelMovesOneChoicePerEventOnlyWhenControlsAreReady)
 {
     IndexDial dial (tree, typeDial());

@@ -99,6 +99,28 @@ TEST_F (SlideSelectorTest, DraggingTheSelectedWordMovesOneWordPer24DesignPixels)
     }
 }
 
+TEST_F (SlideSelectorTest, InAFrameWithoutWidthADragMovesOneWordPer24DesignPixels)
+{
+    // Before the host lays the window out, its frame may have no width: the selector then works at the design
+    // scale rather than at none.
+    setPlain (processor, "voiceMode", 0.0f);
+    ControlWindow unsized (0);
+    SlideSelector mode (tree, voiceMode());
+    unsized.place (mode);
+    // At the design scale, a design point less the control's design origin.
+    const auto start = juce::Point<float> (648.0f + 20.0f, 534.0f) - mode.bounds.getPosition().toFloat();
+    mode.mouseDown (pressOn (mode, start, leftButton));
+    ASSERT_TRUE (mode.isDragging());
+    const std::pair<float, int> steps[] = { { 23.0f, 0 }, { 30.0f, 1 }, { 0.0f, 0 }, { 48.0f, 2 } };
+    for (const auto& [dx, index] : steps)
+    {
+        SCOPED_TRACE (dx);
+        mode.mouseDrag (dragEvent (mode, start, start + juce::Point<float> (dx, 3.0f)));
+        EXPECT_EQ (mode.getIndex(), index);
+    }
+    mode.mouseUp (pressOn (mode, start, 0));
+}
+
 TEST_F (SlideSelectorTest, APressFarAboveOrBelowTheStripStartsNoDrag)
 {
     SlideSelector mode (tree, voiceMode());

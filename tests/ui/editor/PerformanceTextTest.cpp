@@ -1,5 +1,7 @@
 // Typed and shown values of the glide time, the macros and the output level.
 #include "ui/editor/PerformanceText.h"
+#include "EditorRig.h"
+#include "ui/controls/KnobA.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +13,14 @@ TEST (PerformanceText, GlideTimesAreReadAsPeopleTypeThem)
 {
     const juce::String minus = juce::String::charToString ((juce::juce_wchar) 0x2212);
     const std::pair<juce::String, std::optional<float>> cases[] = {
-        { "250", 0.25f }, { "3", 3.0f },           { "5", 5.0f },        { "5.5", 0.0055f }, { "120ms", 0.12f },
-        { "2 s", 2.0f },  { "6 s", std::nullopt }, { "Off", 0.0f },      { "  off ", 0.0f }, { minus + "2", 2.0f },
-        { "-2", 2.0f },   { "abc", std::nullopt }, { "", std::nullopt },
+        { "250", 0.25f },        { "3", 3.0f },
+        { "5", 5.0f },           { "5.5", 0.0055f },
+        { "120ms", 0.12f },      { "2 s", 2.0f },
+        { "6 s", std::nullopt }, { "Off", 0.0f },
+        { "  off ", 0.0f },      { minus + "2", std::nullopt },
+        { "-2", std::nullopt },  { "abc", std::nullopt },
+        { "", std::nullopt },    { "1e3", 1.0f },
+        { "2e3 ms", 2.0f },
     };
     for (const auto& [text, expected] : cases)
     {
@@ -24,6 +31,26 @@ TEST (PerformanceText, GlideTimesAreReadAsPeopleTypeThem)
         {
             EXPECT_NEAR (*value, *expected, 1e-6f);
         }
+    }
+}
+
+TEST (PerformanceText, TypedGlideKeepsItsSignAndExponent)
+{
+    vesk::test::EditorRig rig;
+    auto& line = *rig.ed().glideKnob->valueText;
+    auto* glide = rig.processor().parameterTree.getParameter ("glideTime");
+    const juce::String minus = juce::String::charToString ((juce::juce_wchar) 0x2212);
+    const std::pair<juce::String, std::optional<float>> cases[] = {
+        { minus + "2", std::nullopt }, { "-2", std::nullopt }, { "1e3", 1.0f }, { "2", 2.0f }, { "120ms", 0.12f },
+    };
+    for (const auto& [text, expected] : cases)
+    {
+        SCOPED_TRACE (text);
+        glide->setValueNotifyingHost (glide->convertTo0to1 (0.3f));
+        line.beginEdit();
+        line.editor.setText (text);
+        EXPECT_EQ (line.commitEdit(), expected.has_value());
+        EXPECT_NEAR (glide->convertFrom0to1 (glide->getValue()), expected.value_or (0.3f), 1e-4f);
     }
 }
 

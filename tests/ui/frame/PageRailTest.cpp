@@ -122,6 +122,33 @@ TEST_F (PageRail, TooltipsNameThePageItsSummaryAndKey)
     EXPECT_EQ (rail.getTooltip(), "Motion\n3 routes. Key 8.");
 }
 
+TEST_F (PageRail, TooltipsShowNoMinusZeroAndAnEmptyTableNameAsInitSaw)
+{
+    FrameRig rig;
+    auto& p = rig.processor;
+    auto& rail = rig.frame.rail;
+    allOff (p);
+    const auto hoverStation = [&rail] (int index)
+    {
+        rail.mouseMove (mouseEvent (rail, rail.stationRect (index).getCentre().toFloat(), {}));
+        return rail.getTooltip();
+    };
+
+    // Gains that round to zero at one decimal read "0.0 dB", whichever side of zero they lie.
+    for (float db : { -0.0495f, -0.0499f, -0.049f, -0.01f })
+    {
+        SCOPED_TRACE (db);
+        setParameter (p, "outGain", db);
+        EXPECT_EQ (hoverStation (6), "Output\n0.0 dB. Key 7.");
+    }
+
+    // A table named by an empty text is the default table.
+    setParameter (p, "osc1On", 1.0f);
+    setParameter (p, "osc1Engine", 0.0f);
+    p.parameterTree.state.setProperty ("osc1Table", "", nullptr);
+    EXPECT_EQ (hoverStation (2), "Source\nSaw. Key 3.");
+}
+
 TEST_F (PageRail, SummariesOfEveryPage)
 {
     FrameRig rig;
@@ -185,7 +212,7 @@ TEST_F (PageRail, SummariesOfEveryPage)
     setParameter (p, "fxDlyOn", 0.0f);
     EXPECT_EQ (summaryFor (PageId::effects, p), "Off");
 
-    // Output: one decimal, a minus only below −0.049.
+    // Output: one decimal, a minus only where the text is not zero.
     setParameter (p, "outGain", -6.0f);
     EXPECT_EQ (summaryFor (PageId::output, p), juce::String::charToString (0x2212) + "6.0 dB");
 
@@ -213,8 +240,8 @@ TEST_F (PageRail, CutoffAndGainTexts)
     }
     const auto minus = juce::String::charToString (0x2212);
     const std::pair<float, juce::String> gains[] = {
-        { -6.0f, minus + "6.0 dB" }, { 3.26f, "3.3 dB" },          { -0.04f, "0.0 dB" },
-        { -0.049f, "0.0 dB" },       { -0.05f, minus + "0.1 dB" }, { 12.0f, "12.0 dB" },
+        { -6.0f, minus + "6.0 dB" },  { 3.26f, "3.3 dB" },  { -0.04f, "0.0 dB" },   { -0.049f, "0.0 dB" },
+        { -0.05f, minus + "0.1 dB" }, { 12.0f, "12.0 dB" }, { -0.0495f, "0.0 dB" },
     };
     for (const auto& [db, text] : gains)
     {

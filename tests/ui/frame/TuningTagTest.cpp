@@ -123,6 +123,22 @@ TEST_F (Tag, ScaleAndMapNamesShowAsTheyLoad)
     EXPECT_EQ (tag.text, "Scale: 12-TET + Map");
 }
 
+TEST_F (Tag, FilesThatBeginWithAByteOrderMarkLoad)
+{
+    const auto withMark = [] (const char* text)
+    {
+        juce::MemoryBlock bytes ("\xef\xbb\xbf", 3);
+        bytes.append (text, std::strlen (text));
+        return bytes;
+    };
+    tag.loadFile (fileOfBytes ("marked.scl", withMark (meantone)));
+    EXPECT_EQ (tag.text, "Scale: marked");
+    EXPECT_EQ (tuning().scl, meantone); // the mark is not part of the text
+    tag.loadFile (fileOfBytes ("marked.kbm", withMark (keyMap)));
+    EXPECT_EQ (tag.text, "Scale: marked + Map");
+    EXPECT_EQ (tuning().kbm, keyMap);
+}
+
 TEST_F (Tag, EveryRefusalHasItsReason)
 {
     tag.loadFile (file ("meantone.scl", meantone));

@@ -443,6 +443,38 @@ TEST_F (EffectsPageTest, CompressorModeDelaySyncOlderSaturationAndDcCaption)
     EXPECT_EQ (page.dcSwitch->caption, "On");
 }
 
+TEST_F (EffectsPageTest, OlderSoundNoteIsRedrawnWhenASoundWithoutTheFlagLoads)
+{
+    EffectsRig rig;
+    auto& p = rig.processor();
+    auto& page = rig.page;
+    page.show (2);
+    const auto restore = [&p] (const char* document)
+    {
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (document), block);
+        p.setStateInformation (block.getData(), (int) block.getSize());
+    };
+    const EffectsPage::Note* older = nullptr;
+    for (auto& n : page.effects[2].notes)
+        if (n.text == "Not used by this older sound")
+            older = &n;
+    ASSERT_NE (older, nullptr);
+    auto& recorder = RepaintRecorder::attachTo (page);
+
+    // Either way, the place of the note is drawn again once the editor's refresh has seen the loaded sound.
+    for (const char* document :
+         { R"(<VESK stateVersion="4"><PARAMETERS satMixLegacy="1"><PARAM id="fxSatOn" value="1"/></PARAMETERS></VESK>)",
+           R"(<VESK stateVersion="4"><PARAMETERS><PARAM id="fxSatOn" value="1"/></PARAMETERS></VESK>)" })
+    {
+        SCOPED_TRACE (document);
+        recorder.clear();
+        restore (document);
+        page.refreshStates();
+        EXPECT_TRUE (recorder.covered (page.local (older->rect)));
+    }
+}
+
 TEST_F (EffectsPageTest, ReturnOnAnEqNodeTypesIntoThatBandsGain)
 {
     EffectsRig rig;

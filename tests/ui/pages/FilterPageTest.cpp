@@ -160,12 +160,13 @@ TEST_F (FilterPageTest, ValueTextsAndTypedValues)
         float value;
     };
     const Row rows[] = {
-        { "flt1Cutoff", "2k", true, 2000.0f },     { "flt1Cutoff", "440 Hz", true, 440.0f },
-        { "flt1Cutoff", "10", false, 0.0f },       { "flt1Drive", "12", true, 12.0f },
-        { "flt1Drive", "30", false, 0.0f },        { "flt1GlassMaterial", "Metal 40%", true, 0.4f },
-        { "flt1GlassMaterial", "60", true, 0.6f }, { "flt1GlassModes", "32", true, 32.0f },
-        { "flt1GlassModes", "2", false, 0.0f },    { "flt1Reso", "50%", true, 0.5f },
-        { "fltBalance", "off", true, 0.0f },       { "fltBalance", "-40", true, -0.4f },
+        { "flt1Cutoff", "2k", true, 2000.0f },       { "flt1Cutoff", "440 Hz", true, 440.0f },
+        { "flt1Cutoff", "10", false, 0.0f },         { "flt1Drive", "12", true, 12.0f },
+        { "flt1Drive", "30", false, 0.0f },          { "flt1GlassMaterial", "Metal 40%", true, 0.4f },
+        { "flt1GlassMaterial", "60", true, 0.6f },   { "flt1GlassModes", "32", true, 32.0f },
+        { "flt1GlassModes", "2", false, 0.0f },      { "flt1Reso", "50%", true, 0.5f },
+        { "fltBalance", "off", true, 0.0f },         { "fltBalance", "-40", true, -0.4f },
+        { "flt1GlassMaterial", "-40", false, 0.0f }, { "flt1GlassMaterial", "4e1 %", true, 0.4f },
     };
     setParameter (rig.processor(), "fltRouting", 2.0f);
     setParameter (rig.processor(), "flt1Model", 0.0f);

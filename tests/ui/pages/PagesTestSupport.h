@@ -8,6 +8,7 @@
 #include "ui/pages/VoicePage.h"
 
 #include <type_traits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,50 @@ inline float plainOf (VeskAudioProcessor& p, const juce::String& id)
     auto* parameter = p.parameterTree.getParameter (id);
     return parameter == nullptr ? 0.0f : parameter->convertFrom0to1 (parameter->getValue());
 }
+
+// Records what a component asks to repaint (its own and its children's requests reach it), through the cached
+// image the framework tells before it tells the window. Owned by the component once set on it.
+struct RepaintRecorder : juce::CachedComponentImage
+{
+    static RepaintRecorder& attachTo (juce::Component& c)
+    {
+        auto* recorder = new RepaintRecorder();
+        c.setCachedComponentImage (recorder);
+        return *recorder;
+    }
+
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        ++wholeCount;
+        return true;
+    }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        areas.push_back (area);
+        return true;
+    }
+    void releaseResources() override {}
+
+    // Whether a repaint since the last clear() covered the area.
+    bool covered (juce::Rectangle<int> area) const
+    {
+        if (wholeCount > 0)
+            return true;
+        juce::RectangleList<int> repainted;
+        for (const auto& a : areas)
+            repainted.add (a);
+        return repainted.containsRectangle (area);
+    }
+    void clear()
+    {
+        wholeCount = 0;
+        areas.clear();
+    }
+
+    int wholeCount = 0;
+    std::vector<juce::Rectangle<int>> areas;
+};
 
 // Types a text into a knob's value line; true when it was taken.
 inline bool typeInto (ui::obj::KnobA& knob, const juce::String& text)

@@ -1,6 +1,14 @@
 // The Source page: which controls show for each oscillator, view and engine, the value kinds as typed and shown,
 // the dimming, following the Engine parameter, the file drop and the page's captions and lines.
 #include "SourceTestSupport.h"
+#include "ui/frame/FakeWindow.h"
+#include "ui/pages/LensView.h"
+
+namespace juce
+{
+// The framework's own delivery of queued messages on Linux, for the drop it posts.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace
 {
@@ -38,6 +46,13 @@ juce::StringArray shownParts (SourcePage& page, int osc)
             names.addIfNotAlreadyThere (sourcePartName (*part.control));
     names.sort (false);
     return names;
+}
+
+void deliverPendingMessages()
+{
+    while (juce::dispatchNextMessageOnSystemQueue (true))
+    {
+    }
 }
 
 void selectTab (vesk::ui::obj::WordTabs& tabs, int index)
@@ -127,6 +142,35 @@ TEST_F (SourcePageTest, EngineChangesRearrangeOnlyTheShownOscillator)
     page.shownEngine = 0;
     page.refreshStates();
     EXPECT_EQ (page.shownEngine, 1);
+}
+
+TEST_F (SourcePageTest, ChoosingAnotherOscillatorRedrawsTheLensOnTheSameTable)
+{
+    SourceRig rig;
+    auto& page = rig.page;
+    // The lens window holds the page's oscillator view, away from the page.
+    vesk::ui::glass::LensView lens (rig.processor());
+    lens.setBounds (0, 0, 528, 528);
+    lens.setVisible (true);
+    lens.setContent (page.glassContent());
+    ASSERT_EQ (page.glassContent(), &page.wave);
+
+    // Oscillators 1 and 2 name the same table at different frames, and nothing sounds.
+    rig.processor().setOscTable (1, "PWM Sweep");
+    rig.processor().setOscTable (2, "PWM Sweep");
+    setPlain (rig.processor(), "osc1WtPos", 0.0f);
+    setPlain (rig.processor(), "osc2WtPos", 1.0f);
+    page.refreshWaveView();
+    auto& recorder = RepaintRecorder::attachTo (page.wave);
+
+    for (int osc : { 1, 0, 2 })
+    {
+        SCOPED_TRACE (osc);
+        recorder.clear();
+        selectTab (page.oscTabs, osc);
+        EXPECT_EQ (page.wave.osc, osc + 1);
+        EXPECT_TRUE (recorder.covered (page.wave.getLocalBounds()));
+    }
 }
 
 TEST_F (SourcePageTest, OscillatorOffDimsItsKnobsOnly)
@@ -247,6 +291,35 @@ TEST_F (SourcePageTest, ValueKindsShowAndTypeBack)
     EXPECT_NEAR (plainOf (rig.processor(), "osc2Pan"), -0.3f, 1.0e-4f);
 }
 
+TEST_F (SourcePageTest, TypedPhaseKeepsItsSignAndExponent)
+{
+    SourceRig rig;
+    auto& phase = sourceKnob (rig.page, 0, "Phase");
+    const juce::String minus = juce::String::charToString ((juce::juce_wchar) 0x2212);
+    struct Case
+    {
+        juce::String typed;
+        std::optional<float> degrees; // none: refused, the phase keeps its value
+    };
+    const Case cases[] = {
+        { "90", 90.0f },
+        { "1e2", 100.0f },
+        { juce::String::fromUTF8 ("45\xc2\xb0"), 45.0f },
+        { minus + "90", std::nullopt },
+        { "-90", std::nullopt },
+        { "400", std::nullopt },
+        { "2e3", std::nullopt },
+        { "0", 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        setPlain (rig.processor(), "osc1Phase", 0.5f);
+        EXPECT_EQ (typeInto (phase, c.typed), c.degrees.has_value());
+        EXPECT_NEAR (plainOf (rig.processor(), "osc1Phase") * 360.0f, c.degrees.value_or (180.0f), 0.01f);
+    }
+}
+
 TEST_F (SourcePageTest, DropTakesOneAudioFileByItsExtension)
 {
     SourceRig rig;
@@ -291,6 +364,42 @@ TEST_F (SourcePageTest, DropTakesOneAudioFileByItsExtension)
     EXPECT_EQ (store.info (0).name, "");
     EXPECT_NEAR (plainOf (rig.processor(), "osc3Engine"), 2.0f, 1.0e-6f);
     EXPECT_TRUE (shownParts (page, 2).contains ("Load"));
+}
+
+TEST_F (SourcePageTest, FileDroppedBetweenControlsLoadsWhileClicksThereGoThrough)
+{
+    SourceRig rig;
+    auto& frame = rig.frameRig.frame;
+    FakeWindow window (frame);
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    ScratchFolder scratch;
+    const auto file = scratch.file ("drop.wav");
+    ASSERT_TRUE (writeWav (file, rampedSine (1, 4800, 48000.0, 220.0)));
+    auto& store = rig.processor().engine.sampleStore;
+
+    // Points on the plate between its controls: between the two word tabs, left of the Engine words, and in
+    // the plate's empty lower half.
+    const juce::Point<int> gaps[] = { { 950, 117 }, { 768, 190 }, { 700, 420 } };
+    for (const auto gap : gaps)
+    {
+        SCOPED_TRACE (gap.toString());
+        ASSERT_TRUE (rig.page.getBounds().contains (gap));
+        // A click there reaches what lies behind the page, as everywhere the page has no control.
+        EXPECT_EQ (window.getComponentAt (gap), &frame);
+
+        // The framework's drop: the target search from the component under the point, then the delivery.
+        const juce::ComponentPeer::DragInfo drag { { file.getFullPathName() }, {}, gap };
+        EXPECT_TRUE (peer->handleDragMove (drag));
+        EXPECT_TRUE (peer->handleDragDrop (drag));
+        deliverPendingMessages();
+        EXPECT_EQ (store.info (0).name, "drop.wav");
+        store.clear (0);
+    }
+
+    // Another kind of file is still refused there.
+    const juce::ComponentPeer::DragInfo text { { scratch.file ("notes.txt").getFullPathName() }, {}, gaps[0] };
+    EXPECT_FALSE (peer->handleDragMove (text));
 }
 
 TEST_F (SourcePageTest, CaptionsSampleLineAndMissingSample)
