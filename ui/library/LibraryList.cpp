@@ -2,6 +2,7 @@
 #include "presets/Favourites.h"
 #include "presets/PresetStore.h"
 #include "processor/VeskAudioProcessor.h"
+#include "ui/controls/Interaction.h"
 #include "ui/editor/Theme.h"
 #include "ui/editor/Type.h"
 #include "ui/library/LibraryView.h"
@@ -118,7 +119,7 @@ void LibraryView::Model::listBoxItemClicked (int row, const juce::MouseEvent& e)
 {
     if (view == nullptr || row < 0 || row >= (int) view->rows.size())
         return;
-    if (! e.mods.isLeftButtonDown() || e.mods.isCtrlDown() || e.mods.isRightButtonDown())
+    if (! isPlainLeftPress (e.mods))
         return;
     if (e.position.x < 30.0f * view->scale)
         view->toggleFavourite (row);
