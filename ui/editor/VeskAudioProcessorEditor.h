@@ -29,6 +29,7 @@
 #include "ui/pages/VoicePage.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -92,6 +93,8 @@ public:
     // The update notice's state and its open action's menu.
     vesk::ui::UpdateLink::State updateNoticeState() const;
     juce::PopupMenu buildUpdateMenu();
+    // Shows the update notice's menu in place of the screen when set (tests).
+    std::function<void (const juce::PopupMenu&)> updateMenuShower;
 
     void installPerformanceControls();
     // Chord Glide switched on without a glide time gets 0.18 s in the same undo step; true when it wrote both.
