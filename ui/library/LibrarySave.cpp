@@ -27,9 +27,9 @@ void LibraryView::saveNow()
         library.refresh();
         libraryIndex.build (library);
         ++generation;
-        // Setting the text also clears each field's undo history.
-        nameField.setText ({}, juce::dontSendNotification);
-        searchField.setText ({}, juce::dontSendNotification);
+        // Clearing also drops each field's undo history, which setting an unchanged empty text would keep.
+        nameField.clear();
+        searchField.clear();
         filter.pickedTags.clear();
         filter.type.clear();
         filter.group = "Your sounds";
