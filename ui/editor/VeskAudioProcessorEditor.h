@@ -154,6 +154,7 @@ private:
     const tessel2::Clock& clock;
     bool layoutPending = false;
     bool isBeingTornDown = false;
+    juce::String titleSound; // the name, pack and kind of the sound the header's title was made for
     JUCE_DECLARE_WEAK_REFERENCEABLE (VeskAudioProcessorEditor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskAudioProcessorEditor)
 };

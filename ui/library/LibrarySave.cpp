@@ -23,7 +23,6 @@ void LibraryView::saveNow()
     status = result.failed() ? result.getErrorMessage() : juce::String ("Saved under Your sounds.");
     if (result.wasOk())
     {
-        loadedKey = juce::String (Sound::userKind) + "|user|" + name;
         library.refresh();
         libraryIndex.build (library);
         ++generation;
