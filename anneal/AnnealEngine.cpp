@@ -1,5 +1,6 @@
 // The sound-matching search's thread: the private processor, the test note and the publication of results.
 #include "anneal/AnnealEngine.h"
+#include "anneal/IdlePriority.h"
 #include "processor/VeskAudioProcessor.h"
 
 #include <algorithm>
@@ -108,6 +109,7 @@ bool AnnealEngine::evaluate (std::vector<Genome>& population, int from)
                 [&, h]
                 {
                     juce::Thread::setCurrentThreadName ("Vesk Anneal");
+                    lowerToIdlePriority();
                     work (*helpers[h], scratch[h + 1]);
                 });
     }
@@ -139,6 +141,9 @@ void AnnealEngine::finish (std::vector<Genome>& population)
 
 void AnnealEngine::run()
 {
+    // Every renderer of a search runs at the lowest priority, so the host's audio never waits for it; where the
+    // platform refuses, the search still runs, only at the normal priority.
+    lowerToIdlePriority();
     candidatesEvaluated = 0;
     if (processor == nullptr)
         return;

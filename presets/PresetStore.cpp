@@ -290,7 +290,13 @@ juce::Result PresetStore::load (VeskAudioProcessor& processor, const juce::File&
     auto state = processor.parameterTree.state;
     state.setProperty ("patchName", file.getFileNameWithoutExtension(), nullptr);
     state.removeProperty ("patchPack", nullptr);
+    state.setProperty ("patchUser", true, nullptr);
     return juce::Result::ok();
+}
+
+bool PresetStore::currentIsUser (const VeskAudioProcessor& processor)
+{
+    return (bool) processor.parameterTree.state.getProperty ("patchUser", false);
 }
 
 std::unique_ptr<juce::XmlElement> PresetStore::presetDocument (VeskAudioProcessor& processor, const juce::String& name,
@@ -309,6 +315,7 @@ std::unique_ptr<juce::XmlElement> PresetStore::presetDocument (VeskAudioProcesso
         if (child->getTagName().equalsIgnoreCase (treeType))
         {
             child->removeAttribute ("patchPack");
+            child->removeAttribute ("patchUser");
             break;
         }
     document->setAttribute ("presetName", name);
@@ -366,6 +373,7 @@ juce::Result PresetStore::save (VeskAudioProcessor& processor, const juce::Strin
     auto state = processor.parameterTree.state;
     state.setProperty ("patchName", name, nullptr);
     state.removeProperty ("patchPack", nullptr);
+    state.setProperty ("patchUser", true, nullptr);
     return juce::Result::ok();
 }
 } // namespace vesk::ui

@@ -58,6 +58,11 @@ public:
     /** list() with each file's name and status, taken from the folder as it is read. */
     static std::vector<Listed> listWithStatus();
 
+    /** Whether the current sound is a user sound: the state property "patchUser", set by a user preset's load
+        and save and removed by every other load. It tells a user sound from a factory sound of the same name,
+        and a host's restore brings it back with the rest of the state. */
+    static bool currentIsUser (const VeskAudioProcessor& processor);
+
     /** Applies a user preset file as the whole plug-in state, then names the patch after the file. A file
         that is gone, does not parse or whose root is not "VESK" changes nothing, and the result says why in
         one line. */
@@ -78,7 +83,8 @@ public:
     static juce::Result save (VeskAudioProcessor& processor, const juce::String& name, const juce::String& type);
 
     /** The document a user preset file holds for the processor's current state: the state document with
-        "patchPack" removed and "presetName", "presetTag" (and "presetType" for a sound type) added. */
+        "patchPack" and "patchUser" removed and "presetName", "presetTag" (and "presetType" for a sound type)
+        added. */
     static std::unique_ptr<juce::XmlElement> presetDocument (VeskAudioProcessor& processor, const juce::String& name,
                                                              const juce::String& type);
 };

@@ -93,6 +93,8 @@ void VeskAudioProcessor::applyPresetElement (const juce::XmlElement& element, co
         state.setProperty ("patchPack", packId, nullptr);
     else
         state.removeProperty ("patchPack", nullptr);
+    // A factory or pack sound, never a user one, even when a user sound of the same name exists.
+    state.removeProperty ("patchUser", nullptr);
 }
 
 void VeskAudioProcessor::loadBlankInit()
@@ -104,6 +106,7 @@ void VeskAudioProcessor::loadBlankInit()
         state.removeProperty ("macroName" + juce::String (n), nullptr);
     state.setProperty ("patchName", "Init", nullptr);
     state.removeProperty ("patchPack", nullptr);
+    state.removeProperty ("patchUser", nullptr);
 }
 
 void VeskAudioProcessor::setOscTable (int oscillator, const juce::String& tableName)

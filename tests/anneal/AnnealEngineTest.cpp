@@ -10,10 +10,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
+
+#if JUCE_LINUX
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 namespace
 {
@@ -243,6 +251,34 @@ TEST (AnnealEngine, SeveralInstancesGiveTheCostsOfOne)
     EXPECT_EQ (costs[1], costs[0]);
     EXPECT_EQ (costs[2], costs[0]);
 }
+
+#if JUCE_LINUX
+// A search beside a playing host takes only time nothing else wants: every thread that renders candidates runs in
+// the idle scheduling class (or, where that is refused, at the weakest nice value).
+TEST (AnnealEngine, EveryRendererRunsAtTheLowestPriority)
+{
+    AnnealEngine engine;
+    engine.instanceCount = 3;
+    std::mutex lock;
+    std::map<std::thread::id, bool> idle;
+    engine.afterBlock = [&] (int, int)
+    {
+        const auto lowest =
+            sched_getscheduler (0) == SCHED_IDLE || getpriority (PRIO_PROCESS, (id_t) syscall (SYS_gettid)) == 19;
+        const std::scoped_lock hold (lock);
+        idle.emplace (std::this_thread::get_id(), lowest);
+        if (idle.size() == 3)
+            engine.cancel.store (true);
+    };
+    engine.start (someTarget(), 20260811);
+    ASSERT_TRUE (engine.waitForThreadToExit (-1));
+    EXPECT_EQ (idle.size(), 3u);
+    for (const auto& [thread, lowest] : idle)
+        EXPECT_TRUE (lowest);
+    // The thread that started the search keeps its own priority.
+    EXPECT_NE (sched_getscheduler (0), SCHED_IDLE);
+}
+#endif
 
 TEST (AnnealEngine, StopAndDestructionJoinARunningSearch)
 {

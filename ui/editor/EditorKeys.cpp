@@ -99,3 +99,14 @@ void VeskAudioProcessorEditor::focusLost (FocusChangeType)
     if (suspendTyping())
         prepareControl (nullptr);
 }
+
+void VeskAudioProcessorEditor::focusOfChildComponentChanged (FocusChangeType)
+{
+    // The framework calls focusLost only on the component that held the focus, often a knob, key or selector
+    // inside the window; the editor hears here that the focus has left everything of it. The keys typed until
+    // then would never see their release.
+    if (isBeingTornDown || hasKeyboardFocus (true))
+        return;
+    if (suspendTyping())
+        prepareControl (nullptr);
+}

@@ -233,5 +233,14 @@ juce::PopupMenu VeskAudioProcessorEditor::buildUpdateMenu()
 
 void VeskAudioProcessorEditor::openUpdateChoices()
 {
-    buildUpdateMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&frame.header.notice));
+    // The open menu takes the keys and the mouse: a typed note or a drag running now would never see its end.
+    if (! suspendTyping() || ! prepareControl (nullptr))
+        return;
+    auto menu = buildUpdateMenu();
+    if (updateMenuShower)
+    {
+        updateMenuShower (menu);
+        return;
+    }
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&frame.header.notice));
 }

@@ -119,7 +119,8 @@ void VeskAudioProcessorEditor::stepPreset (int delta)
     const auto items = vesk::ui::PresetCatalog::ordered();
     const auto state = audioProcessor.parameterTree.state;
     const auto index = vesk::ui::presetsteps::target (items, state.getProperty ("patchName", "Init").toString(),
-                                                      state.getProperty ("patchPack", {}).toString(), delta);
+                                                      state.getProperty ("patchPack", {}).toString(),
+                                                      vesk::ui::PresetStore::currentIsUser (audioProcessor), delta);
     if (index < 0)
         return;
     const auto& item = items[(size_t) index];
@@ -143,14 +144,18 @@ void VeskAudioProcessorEditor::refreshPresetTitle()
     const auto state = audioProcessor.parameterTree.state;
     const auto name = state.getProperty ("patchName", "Init").toString();
     const auto pack = state.getProperty ("patchPack", {}).toString();
+    const auto isUser = vesk::ui::PresetStore::currentIsUser (audioProcessor);
     auto& title = frame.header.title;
-    // The sub-line changes only with the name, so the refresh timer reads the preset lists only then.
-    if (name == title.name && title.subLine.isNotEmpty())
+    // The sub-line changes only with the sound (a pack or user sound may share a factory sound's name), so the
+    // refresh timer reads the preset lists only then.
+    const auto sound = name + "\n" + pack + (isUser ? "\nuser" : "");
+    if (sound == titleSound && title.subLine.isNotEmpty())
     {
         frame.macroRow.refresh();
         return;
     }
-    const auto subLine = vesk::ui::presetsteps::subLine (name, pack);
+    titleSound = sound;
+    const auto subLine = vesk::ui::presetsteps::subLine (name, pack, isUser);
     if (name != title.name || subLine != title.subLine)
     {
         title.name = name;

@@ -16,24 +16,33 @@ const juce::String dot = juce::String (" ") + juce::String::charToString ((juce:
 }
 
 int target (const std::vector<PresetCatalog::Item>& items, const juce::String& name, const juce::String& pack,
-            int delta)
+            bool isUser, int delta)
 {
     const auto n = (int) items.size();
     if (n == 0)
         return -1;
+    // A state saved before sounds carried their kind names a user sound as if it were a factory one: without an
+    // item of the same kind, the first of that name is current.
     auto current = -1;
     for (int i = 0; i < n; ++i)
-        if (items[(size_t) i].packId == pack && items[(size_t) i].name.equalsIgnoreCase (name))
+    {
+        const auto& item = items[(size_t) i];
+        if (item.packId != pack || ! item.name.equalsIgnoreCase (name))
+            continue;
+        if (current < 0)
+            current = i;
+        if ((item.element == nullptr) == isUser)
         {
             current = i;
             break;
         }
+    }
     if (current < 0)
         return delta >= 1 ? 0 : n - 1;
     return (((current + delta) % n) + n) % n;
 }
 
-juce::String subLine (const juce::String& name, const juce::String& pack)
+juce::String subLine (const juce::String& name, const juce::String& pack, bool isUser)
 {
     if (pack.isNotEmpty())
     {
@@ -44,9 +53,10 @@ juce::String subLine (const juce::String& name, const juce::String& pack)
     }
     else
     {
-        for (const auto& entry : FactoryBank::browsable())
-            if (entry.name == name)
-                return library::Library::typeOf ({}, name, entry.element, entry.tag) + dot + "Factory";
+        if (! isUser)
+            for (const auto& entry : FactoryBank::browsable())
+                if (entry.name == name)
+                    return library::Library::typeOf ({}, name, entry.element, entry.tag) + dot + "Factory";
         for (const auto& file : PresetStore::list())
             if (file.getFileNameWithoutExtension() == name)
                 return "User";

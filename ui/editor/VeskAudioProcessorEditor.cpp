@@ -139,6 +139,9 @@ VeskAudioProcessorEditor::~VeskAudioProcessorEditor()
     // From here on no control may start: parts are about to go.
     cancelling = true;
     isBeingTornDown = true;
+    // No part may hold the focus while the parts go: the framework would report its loss to a half-gone editor.
+    if (hasKeyboardFocus (true))
+        giveAwayKeyboardFocus();
     keyboard.focusLost (focusChangedDirectly);
     setLookAndFeel (nullptr);
 }

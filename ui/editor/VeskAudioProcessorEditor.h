@@ -29,6 +29,7 @@
 #include "ui/pages/VoicePage.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -57,6 +58,7 @@ public:
     bool keyPressed (const juce::KeyPress&) override;
     bool keyStateChanged (bool isKeyDown) override;
     void focusLost (FocusChangeType) override;
+    void focusOfChildComponentChanged (FocusChangeType) override;
     void resized() override;
 
     bool prepareControl (juce::Component* keep) override;
@@ -91,6 +93,8 @@ public:
     // The update notice's state and its open action's menu.
     vesk::ui::UpdateLink::State updateNoticeState() const;
     juce::PopupMenu buildUpdateMenu();
+    // Shows the update notice's menu in place of the screen when set (tests).
+    std::function<void (const juce::PopupMenu&)> updateMenuShower;
 
     void installPerformanceControls();
     // Chord Glide switched on without a glide time gets 0.18 s in the same undo step; true when it wrote both.
@@ -150,6 +154,7 @@ private:
     const tessel2::Clock& clock;
     bool layoutPending = false;
     bool isBeingTornDown = false;
+    juce::String titleSound; // the name, pack and kind of the sound the header's title was made for
     JUCE_DECLARE_WEAK_REFERENCEABLE (VeskAudioProcessorEditor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskAudioProcessorEditor)
 };

@@ -2,6 +2,7 @@
 #include "presets/Favourites.h"
 #include "presets/PresetStore.h"
 #include "processor/VeskAudioProcessor.h"
+#include "ui/controls/Interaction.h"
 #include "ui/editor/Theme.h"
 #include "ui/editor/Type.h"
 #include "ui/library/LibraryView.h"
@@ -12,8 +13,6 @@ namespace vesk::ui::library
 {
 namespace
 {
-juce::String kindAndName (const Sound& sound) { return juce::String (sound.kind) + "|" + sound.key(); }
-
 juce::Path star (float cx, float cy, float outer)
 {
     juce::Path path;
@@ -118,7 +117,7 @@ void LibraryView::Model::listBoxItemClicked (int row, const juce::MouseEvent& e)
 {
     if (view == nullptr || row < 0 || row >= (int) view->rows.size())
         return;
-    if (! e.mods.isLeftButtonDown() || e.mods.isCtrlDown() || e.mods.isRightButtonDown())
+    if (! isPlainLeftPress (e.mods))
         return;
     if (e.position.x < 30.0f * view->scale)
         view->toggleFavourite (row);
@@ -153,10 +152,11 @@ const Sound* LibraryView::current() const
     const auto state = processor.parameterTree.state;
     const auto name = state.getProperty ("patchName", "Init").toString();
     const auto pack = state.getProperty ("patchPack", {}).toString();
+    const auto isUser = PresetStore::currentIsUser (processor);
     auto& answer = currentAnswer;
-    if (answer.generation == generation && answer.name == name && answer.pack == pack && answer.loaded == loadedKey)
+    if (answer.generation == generation && answer.name == name && answer.pack == pack && answer.isUser == isUser)
         return answer.sound;
-    answer = { name, pack, loadedKey, generation, nullptr };
+    answer = { name, pack, isUser, generation, nullptr };
     const auto matches = [&name, &pack] (const Sound& sound)
     {
         if (sound.name != name)
@@ -165,12 +165,13 @@ const Sound* LibraryView::current() const
             return sound.packId == pack;
         return pack.isEmpty() && (sound.kind != Sound::initKind || name == "Init");
     };
-    // Of a user sound and a factory sound of one name, the one this view loaded last is the one playing.
+    // Of a user sound and a factory sound of one name, the one of the kind the state names is playing, however it
+    // was loaded. A state saved before sounds carried their kind names neither: the first of that name is current.
     const Sound* first = nullptr;
     for (const auto& sound : library.sounds)
         if (matches (sound))
         {
-            if (kindAndName (sound) == loadedKey)
+            if ((sound.kind == Sound::userKind) == isUser)
                 return answer.sound = &sound;
             if (first == nullptr)
                 first = &sound;
@@ -200,7 +201,6 @@ void LibraryView::loadRow (int row)
         processor.loadBlankInit();
     if (self == nullptr)
         return;
-    loadedKey = kindAndName (sound);
 
     saveType = juce::jmax (0, types().indexOf (sound.type));
     typeWords.selected = saveType;

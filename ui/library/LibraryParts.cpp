@@ -13,11 +13,6 @@ namespace
 {
 float ownScale (const juce::Component& component) { return frame::scaleFromParent (component); }
 
-bool isPlainPress (const juce::MouseEvent& e)
-{
-    return e.mods.isLeftButtonDown() && ! e.mods.isCtrlDown() && ! e.mods.isRightButtonDown();
-}
-
 void furnaceBar (juce::Graphics& g, float x, float y, float w, float h)
 {
     g.setColour (theme::furnace);
@@ -104,7 +99,7 @@ void LibraryView::WordRow::mouseExit (const juce::MouseEvent&)
 
 void LibraryView::WordRow::mouseDown (const juce::MouseEvent& e)
 {
-    if (! isPlainPress (e))
+    if (! isPlainLeftPress (e.mods))
         return;
     const auto word = wordAt (e.position.x);
     if (word < 0)
@@ -135,7 +130,8 @@ void LibraryView::ActionWord::mouseExit (const juce::MouseEvent&)
 
 void LibraryView::ActionWord::mouseUp (const juce::MouseEvent& e)
 {
-    if (e.mods.isRightButtonDown() || e.mods.isCtrlDown() || ! getLocalBounds().contains (e.getPosition()))
+    // A release carries the buttons that were down, so the press gate reads it as it reads a press.
+    if (! isPlainLeftPress (e.mods) || ! getLocalBounds().contains (e.getPosition()))
         return;
     if (onClick)
         onClick();
@@ -263,7 +259,7 @@ void LibraryView::Shelves::mouseExit (const juce::MouseEvent&)
 
 void LibraryView::Shelves::mouseDown (const juce::MouseEvent& e)
 {
-    if (! isPlainPress (e))
+    if (! isPlainLeftPress (e.mods))
         return;
     const auto index = itemAt (e.position);
     if (index < 0 || items[(size_t) index].kind < 0)
@@ -353,7 +349,7 @@ void LibraryView::TagWords::mouseExit (const juce::MouseEvent&)
 
 void LibraryView::TagWords::mouseDown (const juce::MouseEvent& e)
 {
-    if (! isPlainPress (e))
+    if (! isPlainLeftPress (e.mods))
         return;
     layOut();
     const auto word = wordAt (e.position);

@@ -23,13 +23,12 @@ void LibraryView::saveNow()
     status = result.failed() ? result.getErrorMessage() : juce::String ("Saved under Your sounds.");
     if (result.wasOk())
     {
-        loadedKey = juce::String (Sound::userKind) + "|user|" + name;
         library.refresh();
         libraryIndex.build (library);
         ++generation;
-        // Setting the text also clears each field's undo history.
-        nameField.setText ({}, juce::dontSendNotification);
-        searchField.setText ({}, juce::dontSendNotification);
+        // Clearing also drops each field's undo history, which setting an unchanged empty text would keep.
+        nameField.clear();
+        searchField.clear();
         filter.pickedTags.clear();
         filter.type.clear();
         filter.group = "Your sounds";

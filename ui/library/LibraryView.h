@@ -211,12 +211,12 @@ public:
 private:
     obj::KnobA::Spec macroSpec (int macro);
     std::array<std::unique_ptr<obj::KnobA>, 4> ownedMacroKnobs;
-    juce::String loadedKey; // the kind and name of the last sound this view loaded or saved
 
     // The answer of current() for one state of the patch properties and the sounds: every list row asks.
     struct CurrentAnswer
     {
-        juce::String name, pack, loaded;
+        juce::String name, pack;
+        bool isUser = false;
         int generation = -1;
         const Sound* sound = nullptr;
     };

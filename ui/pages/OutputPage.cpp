@@ -181,18 +181,8 @@ void OutputPage::build()
 
 void OutputPage::setView (int v)
 {
-    view = juce::jlimit (0, 2, v);
-    const juce::WeakReference<OutputPage> self (this);
-    for (int list = 0; list < 3; ++list)
-    {
-        for (auto& entry : views[(size_t) list])
-        {
-            // A visibility change can reach code that deletes the page.
-            entry.first->setVisible (list == view);
-            if (self == nullptr)
-                return;
-        }
-    }
+    if (! showView (juce::jlimit (0, 2, v)))
+        return;
     refreshStates();
     repaint();
 }
@@ -231,22 +221,13 @@ void OutputPage::refreshStates()
             knob->setDimmed (filterOff);
 }
 
-juce::Rectangle<int> OutputPage::local (juce::Rectangle<int> design) const { return localRect (*this, design); }
-
-juce::Rectangle<int> OutputPage::plateRect (const frame::Layout& table) const
-{
-    const auto& p = table.plate;
-    return { p.getX() - 8, p.getY() - 8, p.getWidth() + 16, p.getHeight() + 12 };
-}
-
 void OutputPage::pageShown() { refreshStates(); }
 
 bool OutputPage::tick (float elapsedMs)
 {
     if (! isVisible())
         return false;
-    for (auto* control : animated)
-        control->tick (elapsedMs);
+    tickControls (elapsedMs);
     // The clock keeps running on the other views, so a return to the Output view polls at once.
     governorClock += elapsedMs;
     if (view == 0 && governorClock > 300.0f)
@@ -260,18 +241,6 @@ bool OutputPage::tick (float elapsedMs)
         }
     }
     return false;
-}
-
-void OutputPage::finishWakeNow()
-{
-    for (auto* control : animated)
-        control->finishNow();
-}
-
-void OutputPage::setWarm (bool isWarm)
-{
-    for (auto* knob : knobs)
-        knob->setWarm (isWarm);
 }
 
 void OutputPage::paint (juce::Graphics& g)
@@ -300,8 +269,6 @@ void OutputPage::paint (juce::Graphics& g)
 void OutputPage::resized()
 {
     viewTabs.setBounds (local (viewTabs.bounds));
-    for (auto& list : views)
-        for (auto& [control, design] : list)
-            control->setBounds (local (design));
+    placeViews();
 }
 } // namespace vesk::ui::pages

@@ -7,13 +7,9 @@
 #include "ui/controls/SlideSelector.h"
 #include "ui/controls/SwitchKey.h"
 #include "ui/controls/WordTabs.h"
-#include "ui/frame/PagePlate.h"
+#include "ui/pages/ViewPlate.h"
 
-#include <array>
-#include <memory>
 #include <type_traits>
-#include <utility>
-#include <vector>
 
 class VeskAudioProcessor;
 
@@ -21,7 +17,7 @@ namespace vesk::ui::pages
 {
 // Message thread only. Every control of the three views is built once and added hidden; a view switch changes
 // visibility only, and resized places all of them, shown or not.
-class OutputPage : public frame::PagePlate
+class OutputPage : public ViewPlate<3>
 {
 public:
     explicit OutputPage (VeskAudioProcessor& processor);
@@ -43,47 +39,26 @@ public:
     // The governor's caption for an engine level, clamped to 0..3.
     static juce::String governorText (int level);
 
-    // A design rectangle to the page's pixels, relative to its plate origin (640, 96).
-    juce::Rectangle<int> local (juce::Rectangle<int> design) const;
-
-    juce::Rectangle<int> plateRect (const frame::Layout& table) const override;
     void pageShown() override;
     // Animation and the governor poll every 300 ms on the Output view; always false.
     bool tick (float elapsedMs) override;
-    void finishWakeNow() override;
-    void setWarm (bool isWarm) override;
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    using Entry = std::pair<std::unique_ptr<juce::Component>, juce::Rectangle<int>>;
-
     VeskAudioProcessor& processor;
     obj::WordTabs viewTabs;
-    std::array<std::vector<Entry>, 3> views;
-    std::vector<obj::Animated*> animated;
-    std::vector<obj::KnobA*> knobs;
-    int view = 0;
     int governorLevel = 0;
     float governorClock = 0.0f;
 
 private:
     void build();
 
-    // Makes a control on the parameter tree, adds it hidden to the view's list with its design bounds and files
-    // it among the animated controls or the knobs.
+    // A control of the view; a change of any key or selector may change the captions and the lighting.
     template <typename Control, typename Spec> Control& add (int viewIndex, Spec spec)
     {
-        auto control = std::make_unique<Control> (tree(), std::move (spec));
-        auto& made = *control;
-        addChildComponent (made);
-        views[(size_t) viewIndex].emplace_back (std::move (control), made.bounds);
+        auto& made = addControl<Control> (tree(), viewIndex, std::move (spec));
         if constexpr (std::is_base_of_v<obj::Animated, Control>)
-        {
-            animated.push_back (&made);
             made.onChange = [this] { refreshStates(); };
-        }
-        if constexpr (std::is_same_v<Control, obj::KnobA>)
-            knobs.push_back (&made);
         return made;
     }
 

@@ -384,9 +384,8 @@ void SourcePage::ActWord::mouseExit (const juce::MouseEvent&)
 
 void SourcePage::ActWord::mouseUp (const juce::MouseEvent& e)
 {
-    // A right click, or one with Control held, asks for a menu, not the word's action.
-    const auto menuClick = e.mods.isPopupMenu() || e.mods.isRightButtonDown() || e.mods.isCtrlDown();
-    if (menuClick || ! getLocalBounds().contains (e.getPosition()) || ! controlReady (*this))
+    // A release carries the buttons that were down, so the press gate reads it as it reads a press.
+    if (! isPlainLeftPress (e.mods) || ! getLocalBounds().contains (e.getPosition()) || ! controlReady (*this))
         return;
     if (onClick)
         onClick();

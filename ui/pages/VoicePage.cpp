@@ -201,18 +201,8 @@ void VoicePage::build()
 
 void VoicePage::setView (int v)
 {
-    view = v > 0 ? 1 : 0;
-    const juce::WeakReference<VoicePage> self (this);
-    for (int list = 0; list < 2; ++list)
-    {
-        for (auto& entry : views[(size_t) list])
-        {
-            // A visibility change can reach code that deletes the page.
-            entry.first->setVisible (list == view);
-            if (self == nullptr)
-                return;
-        }
-    }
+    if (! showView (v > 0 ? 1 : 0))
+        return;
     refreshStates();
     repaint();
 }
@@ -244,34 +234,12 @@ void VoicePage::refreshStates()
     }
 }
 
-juce::Rectangle<int> VoicePage::local (juce::Rectangle<int> design) const { return localRect (*this, design); }
-
-juce::Rectangle<int> VoicePage::plateRect (const frame::Layout& table) const
-{
-    const auto& p = table.plate;
-    return { p.getX() - 8, p.getY() - 8, p.getWidth() + 16, p.getHeight() + 12 };
-}
-
 void VoicePage::pageShown() { refreshStates(); }
 
 bool VoicePage::tick (float elapsedMs)
 {
-    if (isVisible())
-        for (auto* control : animated)
-            control->tick (elapsedMs);
+    tickControls (elapsedMs);
     return false;
-}
-
-void VoicePage::finishWakeNow()
-{
-    for (auto* control : animated)
-        control->finishNow();
-}
-
-void VoicePage::setWarm (bool isWarm)
-{
-    for (auto* knob : knobs)
-        knob->setWarm (isWarm);
 }
 
 void VoicePage::paint (juce::Graphics& g)
@@ -294,8 +262,6 @@ void VoicePage::paint (juce::Graphics& g)
 void VoicePage::resized()
 {
     tabs.setBounds (local (tabs.bounds));
-    for (auto& list : views)
-        for (auto& [control, design] : list)
-            control->setBounds (local (design));
+    placeViews();
 }
 } // namespace vesk::ui::pages

@@ -1,10 +1,16 @@
 // Keys in the editor: the dispatch chain, musical typing, the shortcut sheet, Esc, the typing octave, and the
 // options menu's items.
 #include "ui/controls/ControlsTestSupport.h"
+#include "ui/controls/KnobA.h"
+#include "ui/controls/SlideSelector.h"
+#include "ui/controls/SwitchKey.h"
 #include "ui/editor/EditorRig.h"
+#include "support/FakeWindow.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <set>
 
 namespace
@@ -73,6 +79,80 @@ TEST (EditorKeys, TypedNotesPlayAndEndWhenFocusLeavesTheWindow)
     EXPECT_FALSE (notes.isNoteOnForChannels (0xffff, 60));
     EXPECT_FALSE (ed.keyStateChanged (true)); // while the sheet shows, the keys play nothing
     EXPECT_FALSE (notes.isNoteOnForChannels (0xffff, 60));
+}
+
+// The first control of this type that shows, in the order of the component tree.
+template <typename Control> juce::Component* firstShowing (juce::Component& root)
+{
+    if (dynamic_cast<Control*> (&root) != nullptr && root.isShowing())
+        return &root;
+    for (auto* child : root.getChildren())
+        if (auto* found = firstShowing<Control> (*child))
+            return found;
+    return nullptr;
+}
+
+// The framework tells focusLost only to the component that held the focus: wherever it was inside the window,
+// typed notes and gestures end when the focus leaves the window.
+TEST (EditorKeys, TypedNotesEndWhenTheFocusLeavesTheWindowFromAnyControl)
+{
+    enum class Away
+    {
+        windowLosesFocus,
+        otherWindowTakesFocus
+    };
+    struct Case
+    {
+        const char* holder;
+        std::function<juce::Component*(VeskAudioProcessorEditor&)> focusable;
+    };
+    const Case holders[] = {
+        { "editor", [] (VeskAudioProcessorEditor& ed) -> juce::Component* { return &ed; } },
+        { "knob", [] (VeskAudioProcessorEditor& ed) { return firstShowing<vesk::ui::obj::KnobA> (ed); } },
+        { "key", [] (VeskAudioProcessorEditor& ed) { return firstShowing<vesk::ui::obj::SwitchKey> (ed); } },
+        { "selector", [] (VeskAudioProcessorEditor& ed) { return firstShowing<vesk::ui::obj::SlideSelector> (ed); } },
+    };
+    for (const auto away : { Away::windowLosesFocus, Away::otherWindowTakesFocus })
+        for (const auto& holder : holders)
+        {
+            SCOPED_TRACE (juce::String (holder.holder) + (away == Away::windowLosesFocus ? ", window" : ", other"));
+            EditorRig rig;
+            auto& ed = rig.ed();
+            vesk::test::FakeWindow window (ed);
+            auto& notes = rig.processor().keyboardState;
+            HeldKeys held (ed);
+            vesk::test::ProbeGroup group;
+            ed.voicePage.addAndMakeVisible (group);
+
+            // The Voice page shows a knob, a key and a selector of its own.
+            for (int page = 0; page < (int) ed.pages.size(); ++page)
+                if (ed.pages[(size_t) page] == &ed.voicePage)
+                    ed.setPage (page);
+            auto* focused = holder.focusable (ed);
+            ASSERT_NE (focused, nullptr);
+            focused->grabKeyboardFocus();
+            ASSERT_TRUE (focused->hasKeyboardFocus (true));
+            held.down.insert ('a');
+            window.press (plain ('a'));
+            window.keyStateChanges (true);
+            ASSERT_TRUE (notes.isNoteOn (1, 60));
+
+            juce::Component outside;
+            outside.setBounds (0, 0, 100, 100);
+            outside.setWantsKeyboardFocus (true);
+            std::optional<vesk::test::FakeWindow> other;
+            if (away == Away::windowLosesFocus)
+                window.loseFocus();
+            else
+            {
+                other.emplace (outside);
+                outside.grabKeyboardFocus();
+                ASSERT_TRUE (outside.hasKeyboardFocus (false));
+            }
+            EXPECT_FALSE (notes.isNoteOnForChannels (0xffff, 60));
+            EXPECT_GE (group.cancels, 1);
+            other.reset();
+        }
 }
 
 TEST (EditorKeys, HidingTheWindowEndsTypedNotes)

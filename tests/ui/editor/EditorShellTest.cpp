@@ -1,10 +1,15 @@
 // The editor on the real processor: its start state, window limits, page switching, the library overlay,
 // preset stepping over the real banks and a user folder, and the pitch mark.
+#include "presets/ExpansionBank.h"
+#include "presets/FactoryBank.h"
 #include "presets/PresetCatalog.h"
 #include "presets/PresetStore.h"
 #include "ui/editor/EditorRig.h"
+#include "support/FakeWindow.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace
 {
@@ -213,16 +218,116 @@ TEST (EditorShell, PresetSteppingReachesUserFilesAndTheTitleSaysWhatTheSoundIs)
     for (const auto& [name, sub] : cases)
     {
         SCOPED_TRACE (name);
-        EXPECT_EQ (vesk::ui::presetsteps::subLine (name, {}), sub);
+        EXPECT_EQ (vesk::ui::presetsteps::subLine (name, {}, false), sub);
     }
     // A factory sound of a known type names its type and "Factory".
     for (const auto& entry : vesk::ui::FactoryBank::browsable())
         if (entry.tag == "Bass")
         {
-            EXPECT_TRUE (vesk::ui::presetsteps::subLine (entry.name, {})
+            EXPECT_TRUE (vesk::ui::presetsteps::subLine (entry.name, {}, false)
                              .endsWith (juce::String::charToString ((juce::juce_wchar) 0x00b7) + " Factory"));
             break;
         }
+}
+
+// A factory sound, a pack sound and a user sound of one name: the header's sub-line and the library's mark follow
+// the one actually loaded, whether it came from the library, from preset stepping or from a host's restore.
+TEST (EditorShell, TheTitleAndTheLibraryMarkTheLoadedSoundByNameAndKind)
+{
+    using vesk::ui::library::Filter;
+    using vesk::ui::library::Sound;
+    EditorRig rig;
+    auto& ed = rig.ed();
+    auto& processor = rig.processor();
+    const auto firstItem = vesk::ui::PresetCatalog::ordered().front();
+    const vesk::ui::FactoryBank::Entry* shared = nullptr;
+    for (const auto& entry : vesk::ui::FactoryBank::browsable())
+        if (entry.name != firstItem.name && entry.element != nullptr)
+        {
+            shared = &entry;
+            break;
+        }
+    ASSERT_NE (shared, nullptr);
+    const auto name = shared->name;
+    const auto packs = vesk::ui::ExpansionBank::directories()[0];
+    ASSERT_TRUE (packs.createDirectory());
+    ASSERT_TRUE (packs.getChildFile ("same.xml")
+                     .replaceWithText ("<VESKBANK version=\"1\" packId=\"same.pack\" packName=\"Same Pack\" "
+                                       "packVersion=\"1.0\"><VESKPRESET presetName=\"" +
+                                       name + "\" presetType=\"Pad\"/></VESKBANK>"));
+    ASSERT_TRUE (vesk::ui::PresetStore::save (processor, name, "Keys").wasOk());
+
+    vesk::test::FakeWindow window (ed);
+    ed.openBrowser();
+    auto& view = ed.library;
+    const auto clickRow = [&] (int kind)
+    {
+        view.filter.shelf = Filter::allShelf;
+        view.searchField.setText (name, juce::dontSendNotification);
+        view.rebuild (false);
+        for (int row = 0; row < (int) view.rows.size(); ++row)
+            if (const auto& sound = view.library.sounds[(size_t) view.rows[(size_t) row]];
+                sound.name == name && sound.kind == kind)
+            {
+                view.list.scrollToEnsureRowIsOnscreen (row);
+                const auto at = view.list.getRowPosition (row, true).getCentre().toFloat().withX (100.0f);
+                window.click (view.list, at);
+                return;
+            }
+        ADD_FAILURE() << "no row of kind " << kind;
+    };
+    juce::MemoryBlock userState;
+
+    struct Case
+    {
+        const char* how;
+        std::function<void()> before, load;
+        int kind;
+        juce::String subLineEnd;
+    };
+    const Case cases[] = {
+        { "library, pack after factory", [&] { clickRow (Sound::factoryKind); }, [&] { clickRow (Sound::packKind); },
+          Sound::packKind, "Same Pack 1.0" },
+        { "library, user after factory", [&] { clickRow (Sound::factoryKind); }, [&] { clickRow (Sound::userKind); },
+          Sound::userKind, "User" },
+        { "library, factory after user", [&] { clickRow (Sound::userKind); }, [&] { clickRow (Sound::factoryKind); },
+          Sound::factoryKind, "Factory" },
+        { "preset stepping to the user sound",
+          [&]
+          {
+              clickRow (Sound::factoryKind);
+              processor.applyPresetElement (*firstItem.element, firstItem.packId);
+              ed.grabKeyboardFocus();
+          },
+          [&] { window.press (juce::KeyPress ('[', {}, '[')); }, Sound::userKind, "User" },
+        { "host restore of the user sound",
+          [&]
+          {
+              clickRow (Sound::userKind);
+              processor.getStateInformation (userState);
+              clickRow (Sound::factoryKind);
+          },
+          [&] { processor.setStateInformation (userState.getData(), (int) userState.getSize()); }, Sound::userKind,
+          "User" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.how);
+        c.before();
+        ed.timerCallback();
+        c.load();
+        ed.timerCallback(); // the refresh timer
+        EXPECT_EQ (rig.patchName(), name);
+        EXPECT_TRUE (ed.frame.header.title.subLine.endsWith (c.subLineEnd)) << ed.frame.header.title.subLine;
+        ASSERT_NE (view.current(), nullptr);
+        EXPECT_EQ (view.current()->kind, c.kind);
+    }
+
+    // Stepping goes on from the user sound's own place in the order, the last, not from the factory sound's.
+    clickRow (Sound::userKind);
+    ed.grabKeyboardFocus();
+    window.press (juce::KeyPress (']', {}, ']'));
+    EXPECT_EQ (rig.patchName(), firstItem.name);
 }
 
 TEST (EditorShell, LowKeepMarkShowsOnPlayAndDriveWhileTheDriveIsOn)

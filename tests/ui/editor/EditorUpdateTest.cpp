@@ -1,7 +1,9 @@
 // The update notice as the editor feeds it: a newer version restored from the settings shows, "Later" puts it
 // off until a still newer one is reported, and no check runs while checks are switched off.
 #include "toolkit/SharedSettingsFile.h"
+#include "ui/controls/ControlsTestSupport.h"
 #include "ui/editor/EditorRig.h"
+#include "support/FakeWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +48,45 @@ TEST (EditorUpdate, NoticeShowsARestoredVersionUntilPutOffAndAgainForANewerOne)
         EXPECT_TRUE (editor.frame.header.notice.isVisible());
         EXPECT_TRUE (editor.frame.header.notice.text.endsWith ("1.2.1"));
     }
+}
+
+// The menu takes the keys and the mouse while it shows: what runs when it opens would never hear its end.
+TEST (EditorUpdate, OpeningTheNoticesMenuEndsGesturesAndTypedNotes)
+{
+    vesk::test::NoUpdateChecks noUpdates;
+    vesk::test::ToolkitHome home;
+    storeSetting ("updates.Vesk.latest", "1.2.0");
+    storeSetting ("updates.Vesk.checkedAt", juce::String (juce::Time::currentTimeMillis()));
+    vesk::test::ProcessorHarness harness;
+    VeskAudioProcessorEditor editor (*harness.processor);
+    editor.setVisible (true);
+    vesk::test::FakeWindow window (editor);
+    editor.timerCallback();
+    auto& notice = editor.frame.header.notice;
+    ASSERT_TRUE (notice.isShowing());
+
+    auto& notes = harness.processor->keyboardState;
+    editor.grabKeyboardFocus();
+    editor.keyboard.isKeyDown = [] (const juce::KeyPress& key) { return key.getKeyCode() == 'a'; };
+    window.keyStateChanges (true);
+    ASSERT_TRUE (notes.isNoteOn (1, 60));
+    vesk::test::ProbeGroup group;
+    editor.voicePage.addAndMakeVisible (group);
+
+    juce::StringArray shown;
+    bool noteOnWhenShown = true;
+    int cancelsWhenShown = 0;
+    editor.updateMenuShower = [&] (const juce::PopupMenu& menu)
+    {
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            shown.add (it.getItem().text);
+        noteOnWhenShown = notes.isNoteOnForChannels (0xffff, 60);
+        cancelsWhenShown = group.cancels;
+    };
+    window.click (notice, notice.getLocalBounds().getCentre().toFloat());
+    EXPECT_EQ (shown, juce::StringArray ("Download 1.2.0", "Later"));
+    EXPECT_FALSE (noteOnWhenShown);
+    EXPECT_EQ (cancelsWhenShown, 1);
 }
 
 TEST (EditorUpdate, DownloadOpensOnlySecureAddresses)

@@ -142,7 +142,11 @@ TEST (LibraryLoad, CurrentMatchesNameAndKind)
     view.filter.shelf = Filter::allShelf;
     view.rebuild (false);
 
-    // Before any load from the list, the first of the two in the library's order is current.
+    // The save made the user sound current, though a factory sound has its name.
+    ASSERT_NE (view.current(), nullptr);
+    EXPECT_EQ (view.current()->kind, Sound::userKind);
+    // A state that names no kind (saved before sounds carried one): the first of the two in the library's order.
+    rig.processor().parameterTree.state.removeProperty ("patchUser", nullptr);
     ASSERT_NE (view.current(), nullptr);
     EXPECT_EQ (view.current()->kind, Sound::factoryKind);
     // A load marks the sound loaded, by kind.

@@ -1,6 +1,7 @@
 // The library's save row and macro knobs: every refusal, never overwriting, what a save leaves behind, and the
 // knobs following names and routes.
 #include "LibraryTestSupport.h"
+#include "support/FakeWindow.h"
 
 using namespace vesk::test;
 
@@ -106,6 +107,45 @@ TEST (LibrarySave, ASaveListsTheNewSoundAndLoadsBackTheSame)
     rig.clickRow (rig.rowOf (name));
     EXPECT_NEAR (plainValue (rig.processor(), "flt1Cutoff"), 1234.0f, 0.5f);
     EXPECT_EQ (rig.patchName(), name);
+}
+
+// A save empties both fields for good: undo in either brings back nothing, even in a search box that was already
+// empty, as the user typed it and took it back. Keys and clicks go through the window, as the system sends them.
+TEST (LibrarySave, ASaveLeavesNothingToUndoInTheFields)
+{
+    LibraryRig rig;
+    auto& view = *rig.view;
+    view.open();
+    vesk::test::FakeWindow window (rig.frameRig.frame);
+    const auto type = [&window] (juce::TextEditor& field, const juce::String& text)
+    {
+        field.grabKeyboardFocus();
+        for (auto c : text)
+            window.press (juce::KeyPress ((int) c, {}, c));
+    };
+    const juce::KeyPress backspace (juce::KeyPress::backspaceKey);
+    const juce::KeyPress undo ('z', juce::ModifierKeys::commandModifier, 0);
+
+    // The search typed, left, and taken back later: two steps of its history.
+    type (view.searchField, "pad");
+    type (view.nameField, "Kept Pad");
+    view.searchField.grabKeyboardFocus();
+    for (int i = 0; i < 3; ++i)
+        window.press (backspace);
+    ASSERT_TRUE (view.searchField.getText().isEmpty());
+    window.click (view.saveWord, view.saveWord.getLocalBounds().getCentre().toFloat());
+    ASSERT_EQ (view.status, "Saved under Your sounds.");
+
+    for (auto* field : { &view.searchField, &view.nameField })
+    {
+        SCOPED_TRACE (field == &view.searchField ? "search" : "name");
+        field->grabKeyboardFocus();
+        for (int i = 0; i < 2; ++i)
+        {
+            window.press (undo);
+            EXPECT_EQ (field->getText(), juce::String());
+        }
+    }
 }
 
 TEST (LibrarySave, MacroKnobsFollowNamesAndRoutes)

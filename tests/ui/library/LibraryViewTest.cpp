@@ -3,6 +3,7 @@
 #include "LibraryTestSupport.h"
 #include "presets/ExpansionBank.h"
 #include "presets/Favourites.h"
+#include "support/FakeWindow.h"
 
 using namespace vesk::test;
 
@@ -81,11 +82,78 @@ TEST (LibraryView, ShelfItemsCountAndToggle)
     EXPECT_EQ (view.filter.type, "Pad");
     press ("Pad");
     EXPECT_TRUE (view.filter.type.isEmpty());
-    // Headings and a ctrl-press do nothing.
+    // Headings and a right-button press do nothing.
     press ("Type");
-    shelves.mouseDown (mouseAt (shelves, shelves.itemRect (0).getCentre(), juce::ModifierKeys::ctrlModifier));
+    shelves.mouseDown (mouseAt (shelves, shelves.itemRect (0).getCentre(), juce::ModifierKeys::rightButtonModifier));
     EXPECT_EQ (view.filter.shelf, Filter::favouritesShelf);
     EXPECT_TRUE (view.rows.empty());
+}
+
+// Off macOS the Ctrl key is the Command key, and a Ctrl-click is a click: every part of the library acts on it
+// as it acts on a plain one. The clicks go through the window, as the system sends them.
+TEST (LibraryView, CtrlClicksActOnEveryPartAsPlainClicksDo)
+{
+    LibraryRig rig;
+    auto& view = *rig.view;
+    view.open();
+    vesk::test::FakeWindow window (rig.frameRig.frame);
+    const auto shelf = [&view] (const juce::String& label)
+    {
+        const auto& items = view.shelves.items;
+        for (int i = 0; i < (int) items.size(); ++i)
+            if (items[(size_t) i].label == label)
+                return view.shelves.itemRect (i).getCentre();
+        ADD_FAILURE() << label;
+        return juce::Point<float>();
+    };
+    const auto tag = [&view] (const juce::String& name)
+    {
+        view.tagWords.layOut();
+        return view.tagWords.rects[(size_t) view.library.tags.indexOf (name)].getCentre();
+    };
+    const auto row = [&] (const juce::String& name, float x)
+    {
+        view.list.scrollToEnsureRowIsOnscreen (rig.rowOf (name));
+        const auto r = view.list.getRowPosition (rig.rowOf (name), true);
+        return juce::Point<float> (x, (float) r.getCentreY());
+    };
+    view.nameField.setText ("Saved With Ctrl", juce::dontSendNotification);
+
+    struct Case
+    {
+        const char* part;
+        juce::Component& target;
+        std::function<juce::Point<float>()> at;
+        std::function<bool()> acted;
+    };
+    const Case cases[] = {
+        { "shelf", view.shelves, [&] { return shelf ("Favourites"); },
+          [&] { return view.filter.shelf == Filter::favouritesShelf; } },
+        { "another shelf", view.shelves, [&] { return shelf ("All sounds"); },
+          [&] { return view.filter.shelf == Filter::allShelf; } },
+        { "type shelf", view.shelves, [&] { return shelf ("Pad"); }, [&] { return view.filter.type == "Pad"; } },
+        { "tag word", view.tagWords, [&] { return tag ("Dark"); },
+          [&] { return view.filter.pickedTags.contains ("Dark"); } },
+        { "sort word", view.sortWords, [&] { return view.sortWords.cell (1, view.scale).getCentre(); },
+          [&] { return view.filter.sortMode == Filter::nameOrder; } },
+        { "type word", view.typeWords, [&] { return view.typeWords.cell (3, view.scale).getCentre(); },
+          [&] { return view.saveType == 3; } },
+        { "row", view.list, [&] { return row ("Night Pad", 100.0f); },
+          [&] { return rig.loads == 1 && rig.patchName() == "Night Pad"; } },
+        { "star", view.list, [&] { return row ("Night Pad", 10.0f); },
+          [&] { return view.library.favourites.size() == 1; } },
+        { "Play a phrase", view.phraseWord, [&] { return view.phraseWord.getLocalBounds().getCentre().toFloat(); },
+          [&] { return view.isPhrasePlaying(); } },
+        { "Save", view.saveWord, [&] { return view.saveWord.getLocalBounds().getCentre().toFloat(); },
+          [&] { return view.status == "Saved under Your sounds."; } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.part);
+        ASSERT_FALSE (c.acted());
+        window.click (c.target, c.at(), juce::ModifierKeys::ctrlModifier);
+        EXPECT_TRUE (c.acted());
+    }
 }
 
 TEST (LibraryView, TagWordsPickWholeTagsAndUnpickEveryCopy)

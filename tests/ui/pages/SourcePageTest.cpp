@@ -1,7 +1,7 @@
 // The Source page: which controls show for each oscillator, view and engine, the value kinds as typed and shown,
 // the dimming, following the Engine parameter, the file drop and the page's captions and lines.
 #include "SourceTestSupport.h"
-#include "ui/frame/FakeWindow.h"
+#include "support/FakeWindow.h"
 #include "ui/pages/LensView.h"
 
 namespace juce
@@ -518,11 +518,14 @@ TEST_F (SourcePageTest, WordsActOnAPlainReleaseInsideThem)
         int mods;
         bool clicks;
     };
+    // A release carries the buttons that were down until then.
+    const auto left = juce::ModifierKeys::leftButtonModifier;
     const Case cases[] = {
-        { "plain release", inside, 0, true },
-        { "outside", inside + juce::Point<float> (500.0f, 0.0f), 0, false },
+        { "plain release", inside, left, true },
+        { "outside", inside + juce::Point<float> (500.0f, 0.0f), left, false },
         { "right button", inside, juce::ModifierKeys::rightButtonModifier, false },
-        { "control held", inside, juce::ModifierKeys::ctrlModifier, false },
+        // Off macOS the Ctrl key is the Command key: a Ctrl-click is a click.
+        { "control held", inside, juce::ModifierKeys::ctrlModifier | left, true },
     };
     for (const auto& c : cases)
     {
@@ -533,6 +536,28 @@ TEST_F (SourcePageTest, WordsActOnAPlainReleaseInsideThem)
     }
     // A disabled page takes no clicks.
     rig.page.setEnabled (false);
-    release (inside, 0);
-    EXPECT_EQ (clicks, 1);
+    release (inside, left);
+    EXPECT_EQ (clicks, 2);
+}
+
+TEST_F (SourcePageTest, LoadAndClearTakeACtrlClick)
+{
+    SourceRig rig;
+    vesk::test::FakeWindow window (rig.frameRig.frame);
+    setPlain (rig.processor(), "osc1Engine", 2.0f); // a Sample oscillator shows the two words
+    rig.page.refreshStates();
+    for (const auto* text : { "Load", "Clear" })
+    {
+        SCOPED_TRACE (text);
+        SourcePage::ActWord* word = nullptr;
+        for (auto& part : rig.page.oscs[0].parts)
+            if (auto* w = dynamic_cast<SourcePage::ActWord*> (part.control.get()); w != nullptr && w->text == text)
+                word = w;
+        ASSERT_NE (word, nullptr);
+        ASSERT_TRUE (word->isShowing());
+        int clicks = 0;
+        word->onClick = [&clicks] { ++clicks; };
+        window.click (*word, word->getLocalBounds().getCentre().toFloat(), juce::ModifierKeys::ctrlModifier);
+        EXPECT_EQ (clicks, 1);
+    }
 }
