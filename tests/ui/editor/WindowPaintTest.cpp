@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <optional>
 #include <random>
 
 namespace vesk::test::window
@@ -61,14 +62,14 @@ public:
     juce::RectangleList<int> pending; // asked to be repainted since the last pass
 };
 
-struct Setup
+struct WindowSetup
 {
     float scale;
     juce::Image::PixelFormat format;
     juce::Point<int> editorAt;
 };
 
-juce::String describe (const Setup& s)
+juce::String describe (const WindowSetup& s)
 {
     return "scale " + juce::String (s.scale) + (s.format == juce::Image::ARGB ? ", ARGB" : ", RGB") + ", editor at " +
            s.editorAt.toString();
@@ -172,10 +173,10 @@ bool checked (const juce::String& where)
     return false;
 }
 
-// The window that follows the tour, and the others it is painted in at the checked pictures (every part alone in
-// the first, a fifth of them in the others).
-void tourInWindows (bool withArt, const Setup& followed, const std::vector<Setup>& others, int scattered,
-                    int minimumPasses)
+// A window that follows the tour (if any), and the others it is painted in at the checked pictures (every part
+// alone in the first, a fifth of them in the others).
+void tourInWindows (bool withArt, const std::optional<WindowSetup>& followed, const std::vector<WindowSetup>& others,
+                    int scattered, int minimumPasses)
 {
     tour::ArtInPlace art (withArt);
     std::unique_ptr<HostWindow> host;
@@ -185,27 +186,33 @@ void tourInWindows (bool withArt, const Setup& followed, const std::vector<Setup
     // Repaints what the editor asked for since the last pass and checks the whole editor, as a musician sees it.
     const auto follow = [&] (const juce::String& what)
     {
-        SCOPED_TRACE (what + ", " + describe (followed));
+        if (! followed)
+            return;
+        SCOPED_TRACE (what + ", " + describe (*followed));
         if (! host->pending.isEmpty())
             peer->paint (std::exchange (host->pending, {}));
-        expectShows (*peer, paintedInMemory (host->editor, followed.scale, juce::Image::RGB), host->editor.getBounds(),
+        expectShows (*peer, paintedInMemory (host->editor, followed->scale, juce::Image::RGB), host->editor.getBounds(),
                      juce::RectangleList<int> (host->getLocalBounds()), what, outcome);
     };
     tour::Tour walk ([] (const juce::String&, const juce::Image&, const tour::Tour::Areas&) {},
                      [&] (const juce::String& where, VeskAudioProcessorEditor& editor)
                      {
+                         const auto home = followed ? followed->editorAt : others.front().editorAt;
                          if (host == nullptr)
                          {
-                             host = std::make_unique<HostWindow> (editor, followed.editorAt);
-                             peer = std::make_unique<WindowPeerPaint> (*host, followed.scale, followed.format);
+                             host = std::make_unique<HostWindow> (editor, home);
+                             if (followed)
+                                 peer = std::make_unique<WindowPeerPaint> (*host, followed->scale, followed->format);
                              host->pending.clear();
-                             peer->paintAll();
+                             if (peer != nullptr)
+                                 peer->paintAll();
                          }
                          follow (where);
                          if (! checked (where))
                              return juce::Image();
+                         if (followed)
                          {
-                             SCOPED_TRACE (where + ", " + describe (followed));
+                             SCOPED_TRACE (where + ", " + describe (*followed));
                              checkPasses (*host, *peer, passesOver (*host, seed++, 1, scattered), outcome);
                          }
                          for (const auto& setup : others)
@@ -216,9 +223,9 @@ void tourInWindows (bool withArt, const Setup& followed, const std::vector<Setup
                              other.paintAll();
                              checkPasses (*host, other, passesOver (*host, seed++, 5, scattered), outcome);
                          }
-                         host->place (followed.editorAt);
+                         host->place (home);
                          follow (where + ", back in its window");
-                         if (where == "Play")
+                         if (where == "Play" && followed)
                              for (const int width : { 1120, 1920, 1280 })
                              {
                                  editor.setSize (width, juce::roundToInt (width * 860.0 / 1280.0));
@@ -228,22 +235,39 @@ void tourInWindows (bool withArt, const Setup& followed, const std::vector<Setup
                      });
     walk.run();
     host.reset();
-    std::cout << "[ window   ] " << (withArt ? "with art: " : "without art: ") << outcome.passes << " passes"
-              << std::endl;
+    std::cout << "[ window   ] " << outcome.passes << " passes" << std::endl;
     EXPECT_GT (outcome.passes, minimumPasses); // the case is not empty
     EXPECT_EQ (outcome.wrongAgainstMemory, 0);
     EXPECT_EQ (outcome.wrongAgainstFramework, 0);
 }
 } // namespace
 
-TEST (WindowPaint, EveryPageShowsItsPaintInAWindowWithArt)
+// The Standalone's window, at display scale 1, on shared-memory (ARGB) images, the editor below a title bar.
+TEST (WindowPaint, EveryPageShowsItsPaintInTheStandalonesWindow)
 {
-    tourInWindows (true, { 1.0f, juce::Image::ARGB, { 4, 30 } },
-                   { { 2.0f, juce::Image::ARGB, { 0, 0 } }, { 2.0f, juce::Image::RGB, { 3, 17 } } }, 12, 1000);
+    tourInWindows (true, WindowSetup { 1.0f, juce::Image::ARGB, { 4, 30 } }, {}, 12, 1000);
 }
 
-TEST (WindowPaint, EveryPageShowsItsPaintInAWindowWithoutArt)
+// A plug-in's own window at display scale 2.
+TEST (WindowPaint, EveryPageShowsItsPaintAtDisplayScale2)
 {
-    tourInWindows (false, { 1.0f, juce::Image::RGB, { 0, 0 } }, { { 2.0f, juce::Image::ARGB, { 5, 9 } } }, 6, 300);
+    tourInWindows (true, std::nullopt, { { 2.0f, juce::Image::ARGB, { 0, 0 } } }, 12, 400);
+}
+
+// A window kept as RGB (a display without shared memory) at display scale 2, the editor at an odd offset.
+TEST (WindowPaint, EveryPageShowsItsPaintOnRGBImagesAtDisplayScale2)
+{
+    tourInWindows (true, std::nullopt, { { 2.0f, juce::Image::RGB, { 3, 17 } } }, 12, 400);
+}
+
+// Without art, where every part draws its placeholders: a plug-in's window on RGB images, then at scale 2.
+TEST (WindowPaint, EveryPageShowsItsPaintWithoutArt)
+{
+    tourInWindows (false, WindowSetup { 1.0f, juce::Image::RGB, { 0, 0 } }, {}, 6, 300);
+}
+
+TEST (WindowPaint, EveryPageShowsItsPaintWithoutArtAtDisplayScale2)
+{
+    tourInWindows (false, std::nullopt, { { 2.0f, juce::Image::ARGB, { 5, 9 } } }, 6, 150);
 }
 } // namespace vesk::test::window
