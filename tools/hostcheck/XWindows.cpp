@@ -1,6 +1,8 @@
 // The X display as the host check sees it.
 #include "tools/hostcheck/XWindows.h"
 
+#include "tools/PreparedDisplay.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -50,19 +52,7 @@ bool viewable (::Display* display, ::Window window)
 }
 } // namespace
 
-::Display* openDisplay()
-{
-    static auto* display = XOpenDisplay (nullptr);
-    if (display != nullptr)
-    {
-        for (const auto* name :
-             { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE", "WM_STATE",
-               "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_WINDOW_TYPE_NORMAL" })
-            XInternAtom (display, name, False);
-        XSync (display, False);
-    }
-    return display;
-}
+::Display* openDisplay() { return tools::preparedDisplay(); }
 
 ::Window findWindowTitled (::Display* display, ::Window under, const juce::String& title)
 {

@@ -12,9 +12,8 @@
 
 namespace vesk::hostcheck
 {
-/** The display named by DISPLAY, opened once for the life of the process, with the window manager's atoms named
-    (a bare server knows none of them until a client names them, and the framework reads them without creating
-    them; a server that loses its last client forgets them, so the connection stays open). Null without one. */
+/** The display named by DISPLAY, opened once for the life of the process and made ready for the framework's
+    windows; null without one. */
 ::Display* openDisplay();
 
 /** The first viewable window under `under` whose title holds `title`. */

@@ -2,6 +2,7 @@
 // moment (with notes held, if asked, so lights and meters move) and writes the window's pixels as a PNG file.
 #include "presets/PresetStore.h"
 #include "processor/VeskAudioProcessor.h"
+#include "tools/PreparedDisplay.h"
 #include "tools/ToolSounds.h"
 #include "tools/snapshot/SnapshotOptions.h"
 #include "ui/art/Store.h"
@@ -10,10 +11,6 @@
 #include "ui/editor/VeskAudioProcessorEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
-
-#include <X11/Xlib.h>
-// X names an event type KeyPress; the framework's key class goes by the same name.
-#undef KeyPress
 
 #include <atomic>
 #include <chrono>
@@ -30,22 +27,6 @@ int refuse (const juce::String& why)
 {
     std::cerr << "vesk-snapshot: " << why << std::endl;
     return exitRefused;
-}
-
-// A bare X server (Xvfb without a window manager) knows none of the window-manager atoms until a client names
-// them, and the framework reads them without creating them: name them first, so the window can be made. The
-// connection stays open, since a server that loses its last client forgets its atoms.
-bool prepareDisplay()
-{
-    static auto* display = XOpenDisplay (nullptr);
-    if (display == nullptr)
-        return false;
-    for (const auto* name :
-         { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE", "WM_STATE",
-           "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_WINDOW_TYPE_NORMAL" })
-        XInternAtom (display, name, False);
-    XSync (display, False);
-    return true;
 }
 
 // Steps the current page's view words (or its effect words) to the view, as the arrow keys do; a page without
@@ -169,7 +150,7 @@ int main (int argc, char* argv[])
     const auto& options = *parsed.options;
     if (std::getenv ("DISPLAY") == nullptr || juce::String (std::getenv ("DISPLAY")).isEmpty())
         return refuse ("no display to show the window on (set DISPLAY, or run under xvfb-run -a)");
-    if (! prepareDisplay())
+    if (vesk::tools::preparedDisplay() == nullptr)
         return refuse ("the display " + juce::String (std::getenv ("DISPLAY")) + " cannot be opened");
 
     // A picture never asks the network.
