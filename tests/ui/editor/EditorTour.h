@@ -115,8 +115,8 @@ inline juce::File writeTarget (const juce::File& folder)
 
 // Everything shown, painted at 1280 × 860 as the window paints it: every page, each of its views (the
 // oscillators and engines of the Source page, both filters and every model), the lens window beside them, the
-// library overlay and the sound-matching panel in each of its states. A chord is held so that keys, lights and
-// meters are lit.
+// library overlay, the sound-matching panel in each of its states and the shortcut sheet. A chord is held so that keys,
+// lights and meters are lit.
 class Tour
 {
 public:
@@ -127,6 +127,9 @@ public:
     using See = std::function<void (const juce::String& where, const juce::Image&, const Areas&)>;
     // Paints the window as it stands into a picture; by default at scale 1, as the window paints it.
     using Paint = std::function<juce::Image (const juce::String& where, VeskAudioProcessorEditor&)>;
+
+    // A search held by a failed step is let go before the rig stops it.
+    ~Tour() { searchRelease.signal(); }
 
     explicit Tour (See seeIn, Paint paintIn = {})
         : see (std::move (seeIn))
@@ -187,9 +190,18 @@ public:
         panel.loadTarget (writeTarget (rig.home.root));
         ASSERT_FALSE (panel.isStatusError()) << panel.statusText();
         shoot ("Sound matching, target", overlay (panel));
+        // The search is held at its first block, before any generation ends, so that no worker writes the progress
+        // while it is painted (afterwards every block passes).
+        panel.searchEngine().afterBlock = [this] (int, int)
+        {
+            searchHeld.signal();
+            searchRelease.wait (-1);
+        };
         panel.startSearch();
+        ASSERT_TRUE (searchHeld.wait (60000));
         panel.searchEngine().progress.store (0.5f);
         shoot ("Sound matching, searching", overlay (panel));
+        searchRelease.signal();
         // The search as if it had ended: its thread stopped, four candidates published.
         auto& engine = panel.searchEngine();
         engine.stop();
@@ -203,6 +215,12 @@ public:
         panel.setError ("Could not read that audio file.");
         shoot ("Sound matching, error", overlay (panel));
         panel.setVisible (false);
+
+        ed.showShortcutSheet();
+        ASSERT_TRUE (ed.shortcutSheetShowing());
+        shoot ("Shortcut sheet");
+        ed.shortcutSheet->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+        ASSERT_FALSE (ed.shortcutSheetShowing());
 
         rig.processor().keyboardState.allNotesOff (1);
         settle();
@@ -251,6 +269,8 @@ private:
         see (where, picture, drawnAreas);
     }
 
+    // Before the rig: the search's workers wait on these until the rig's end joins them.
+    juce::WaitableEvent searchHeld, searchRelease { true };
     vesk::test::EditorRig rig;
     See see;
     Paint paint;

@@ -167,7 +167,7 @@ bool checked (const juce::String& where)
 {
     for (const auto* name :
          { "Play", "Voice view", "Source osc 1 engine", "Filter 1 model", "Filter 2 model 2", "Drive view",
-           "Effects panel", "Output view", "Motion view", "Library", "Sound matching, results" })
+           "Effects panel", "Output view", "Motion view", "Library", "Sound matching, results", "Shortcut sheet" })
         if (where.startsWith (name))
             return true;
     return false;
