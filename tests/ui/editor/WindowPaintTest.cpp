@@ -173,6 +173,68 @@ bool checked (const juce::String& where)
     return false;
 }
 
+// The first showing knob in the editor.
+vesk::ui::obj::KnobA* firstKnob (juce::Component& c)
+{
+    for (auto* child : c.getChildren())
+    {
+        if (! child->isShowing())
+            continue;
+        if (auto* knob = dynamic_cast<vesk::ui::obj::KnobA*> (child))
+            return knob;
+        if (auto* inside = firstKnob (*child))
+            return inside;
+    }
+    return nullptr;
+}
+
+// What a musician does between two frames, each followed by the window's repaint of what it asked for: the host
+// moves a parameter, the pointer hovers over a knob and leaves, a value is typed into a knob's value line.
+void interact (HostWindow& host, VeskAudioProcessorEditor& editor, bool withArt,
+               const std::function<void (const juce::String&)>& follow)
+{
+    auto& processor = dynamic_cast<VeskAudioProcessor&> (editor.processor);
+    auto* macro = processor.parameterTree.getParameter ("macro1");
+    // Each step changes what the editor shows (a hover only lights a knob's art), so the window has something to
+    // repaint.
+    auto before = paintedInMemory (editor, 1.0f);
+    const auto step = [&] (const juce::String& what, bool changes = true)
+    {
+        follow (what);
+        const auto after = paintedInMemory (editor, 1.0f);
+        if (changes)
+        {
+            EXPECT_GT (differenceBetween (after, before).pixels, 0) << what;
+        }
+        before = after;
+    };
+    macro->setValueNotifyingHost (0.5f);
+    step ("Macro 1 moved by the host");
+    auto* knob = firstKnob (editor);
+    ASSERT_NE (knob, nullptr);
+    auto* peer = host.getPeer();
+    const auto mouse = [peer] (juce::Point<float> at)
+    {
+        static juce::int64 time = 1'000'000;
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, {},
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                time += 10'000);
+    };
+    mouse (host.getLocalPoint (knob, knob->getLocalBounds().getCentre()).toFloat());
+    step ("a knob hovered", withArt);
+    mouse ({ -20.0f, -20.0f });
+    step ("the pointer gone", withArt);
+    ASSERT_NE (knob->valueText, nullptr);
+    knob->valueText->beginEdit();
+    step ("a knob's value line opened");
+    knob->valueText->editor.setText ("25", false);
+    step ("a value typed");
+    knob->valueText->commitEdit();
+    step ("a typed value taken");
+    macro->setValueNotifyingHost (0.0f);
+    step ("Macro 1 moved back by the host");
+}
+
 // A window that follows the tour (if any), and the others it is painted in at the checked pictures (every part
 // alone in the first, a fifth of them in the others).
 void tourInWindows (bool withArt, const std::optional<WindowSetup>& followed, const std::vector<WindowSetup>& others,
@@ -226,11 +288,15 @@ void tourInWindows (bool withArt, const std::optional<WindowSetup>& followed, co
                          host->place (home);
                          follow (where + ", back in its window");
                          if (where == "Play" && followed)
+                         {
+                             interact (*host, editor, withArt,
+                                       [&] (const juce::String& what) { follow ("Play, " + what); });
                              for (const int width : { 1120, 1920, 1280 })
                              {
                                  editor.setSize (width, juce::roundToInt (width * 860.0 / 1280.0));
                                  follow ("Play, resized to " + juce::String (width) + " wide");
                              }
+                         }
                          return juce::Image();
                      });
     walk.run();
