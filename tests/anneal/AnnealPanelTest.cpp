@@ -441,6 +441,8 @@ TEST (AnnealPanel, PaintsBackdropCardZoneAndProgress)
     for (float scale : { 1.0f, 2.0f })
     {
         SCOPED_TRACE (scale);
+        // Before the rig: the search's threads wait on these until the rig's end joins them.
+        juce::WaitableEvent held, release { true };
         PanelRig rig;
         auto& panel = rig.panel;
         const auto suffix = "-x" + juce::String ((int) scale);
@@ -454,9 +456,19 @@ TEST (AnnealPanel, PaintsBackdropCardZoneAndProgress)
 
         panel.loadTarget (rig.shortTarget());
         savePng (paintAt (panel, scale), "anneal-target" + suffix);
+        // The search is held at its first block, before any generation ends, so no worker writes the progress
+        // painted here.
+        panel.searchEngine().afterBlock = [&] (int, int)
+        {
+            held.signal();
+            release.wait (-1);
+        };
         panel.startSearch();
+        const bool isHeld = held.wait (60000);
         panel.searchEngine().progress.store (0.5f);
         const auto searching = paintAt (panel, scale);
+        release.signal();
+        EXPECT_TRUE (isHeld);
         savePng (searching, "anneal-searching" + suffix);
         const auto bar = panel.progressBounds();
         // The bar runs from lightDeep to lightCore over half the track; the rest is the bare track.
