@@ -198,7 +198,7 @@ TEST (GeneticSearch, MutationStepsStayWithinAFifthAndTheRange)
                 << gene;
 }
 
-TEST (GeneticSearch, CostWeighsEachFeatureAsSpecified)
+TEST (GeneticSearch, CostIsASymmetricWeightedDistanceOfTheFeatures)
 {
     const auto features = [] (std::initializer_list<std::pair<int, float>> values)
     {
