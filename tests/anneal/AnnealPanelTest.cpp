@@ -404,8 +404,8 @@ TEST (AnnealPanel, LeftClickOutsideTheCardHides)
 
 juce::Image paintAt (AnnealPanel& panel, float scale)
 {
-    juce::Image image (juce::Image::ARGB, juce::roundToInt (panel.getWidth() * scale),
-                       juce::roundToInt (panel.getHeight() * scale), true);
+    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) panel.getWidth() * scale),
+                       juce::roundToInt ((float) panel.getHeight() * scale), true);
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (scale));
     panel.paintEntireComponent (g, true);
@@ -414,7 +414,8 @@ juce::Image paintAt (AnnealPanel& panel, float scale)
 
 void expectColour (const juce::Image& image, float scale, juce::Point<int> at, juce::Colour expected, int tolerance = 3)
 {
-    const auto pixel = image.getPixelAt (juce::roundToInt (at.x * scale), juce::roundToInt (at.y * scale));
+    const auto pixel =
+        image.getPixelAt (juce::roundToInt ((float) at.x * scale), juce::roundToInt ((float) at.y * scale));
     SCOPED_TRACE ("at " + at.toString() + ": " + pixel.toDisplayString (true) + " against " +
                   expected.toDisplayString (true));
     EXPECT_NEAR (pixel.getAlpha(), expected.getAlpha(), tolerance);
