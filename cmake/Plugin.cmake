@@ -1,6 +1,8 @@
 # The plug-in: juce_add_plugin makes `Vesk` the shared-code static library that every product
 # source joins (the framework compiles once) plus one thin wrapper target per format.
 set(VESK_LV2URI "https://tolmar.audio/plugins/vesk-synthesizer")
+# Also written into the generated UpdateEndpoint.h, for code that is compiled outside the format wrappers.
+set(VESK_MAKER_WEBSITE "https://tolmar.audio")
 
 set(VESK_FORMATS VST3 LV2 Standalone)
 if(APPLE)
@@ -9,7 +11,7 @@ endif()
 
 juce_add_plugin(Vesk
     COMPANY_NAME "Tolmar Audio"
-    COMPANY_WEBSITE "https://tolmar.audio"
+    COMPANY_WEBSITE "${VESK_MAKER_WEBSITE}"
     PLUGIN_MANUFACTURER_CODE Tolm
     PLUGIN_CODE Vesk
     PRODUCT_NAME "Vesk Synthesizer"

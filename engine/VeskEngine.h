@@ -121,9 +121,12 @@ public:
     int calmBlocks = 0;
     VoiceDisplayBuffer voiceDisplay;
 
-    // Output scope: written only by the processor's audio callback; the counter is stored with
-    // release after the block's samples and read with acquire.
-    std::array<float, 4096> scopeRing {};
+    // Output scope: written only by the processor's audio callback. Before a block's samples it stores
+    // how far it is about to write (scopeClaimCount), each sample with release, and after them the count
+    // published (scopeWriteCount, release). A reader that saw any sample of a block it did not count thus
+    // also sees that block's claim, which is how it tells a copy the writer overtook.
+    std::array<std::atomic<float>, 4096> scopeRing {};
+    std::atomic<std::uint64_t> scopeClaimCount { 0 };
     std::atomic<std::uint64_t> scopeWriteCount { 0 };
 
     std::atomic<float> peakVoiceLevel { 0.0f };

@@ -33,11 +33,11 @@ float FdnTank::SineModulator::next() noexcept
     return std::sin (twoPiF * phase);
 }
 
-void FdnTank::RandomWalk::setRate (float rateHz, double sampleRate) noexcept
+void FdnTank::RandomWalk::setRate (float rateHz, double sampleRateHz) noexcept
 {
     const auto rate = std::max (0.01, static_cast<double> (rateHz));
-    period = std::max (1, static_cast<int> (std::floor (sampleRate / rate)));
-    coefficient = static_cast<float> (1.0 - std::exp (-4.0 * 3.141592653589793 * rate / sampleRate));
+    period = std::max (1, static_cast<int> (std::floor (sampleRateHz / rate)));
+    coefficient = static_cast<float> (1.0 - std::exp (-4.0 * 3.141592653589793 * rate / sampleRateHz));
 }
 
 float FdnTank::RandomWalk::next() noexcept

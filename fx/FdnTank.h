@@ -74,7 +74,7 @@ private:
         std::uint32_t state = 1;
         int period = 1, countdown = 1;
         float coefficient = 0.0f, value = 0.0f, target = 0.0f;
-        void setRate (float rateHz, double sampleRate) noexcept;
+        void setRate (float rateHz, double sampleRateHz) noexcept;
         float next() noexcept;
     };
 

@@ -40,33 +40,49 @@ namespace
     constexpr int digitLimit = 18;
     constexpr int exponentDigitLimit = 4;
 
+    // Walks the text as the reader does, so that what it counts as a string, a number or a bracket is what the
+    // reader takes for one: strings open with either quote, and after a minus the reader skips white space and
+    // takes the next character as the number's first digit, whatever it is (a quote there opens no string).
     bool isWithinReaderLimits (const juce::String& json)
     {
         int depth = 0, digits = 0;
-        bool inString = false, inExponent = false;
+        juce::juce_wchar quote = 0; // the open string's quote; 0 outside strings
+        bool inExponent = false;
         juce::juce_wchar previous = 0;
         for (auto p = json.getCharPointer(); !p.isEmpty();)
         {
-            const auto c = p.getAndAdvance();
-            const bool isDigit = !inString && c >= '0' && c <= '9';
+            auto c = p.getAndAdvance();
+            if (quote != 0)
+            {
+                if (c == '\\' && ! p.isEmpty())
+                    ++p;
+                else if (c == quote)
+                    quote = 0;
+                previous = c;
+                digits = 0;
+                continue;
+            }
+            const bool isExponentSign = inExponent && (c == '+' || c == '-') && (previous == 'e' || previous == 'E');
+            if (c == '-' && ! isExponentSign)
+            {
+                p = p.findEndOfWhitespace();
+                if (p.isEmpty())
+                    break;
+                p.getAndAdvance();
+                c = '0';
+            }
+            const bool isDigit = c >= '0' && c <= '9';
             // An exponent's digits are read into a plain int: four of them reach past any double.
-            if (!inString && (c == 'e' || c == 'E') && ((previous >= '0' && previous <= '9') || previous == '.'))
+            if ((c == 'e' || c == 'E') && ((previous >= '0' && previous <= '9') || previous == '.'))
                 inExponent = true;
-            else if (!isDigit && !(inExponent && (c == '+' || c == '-') && (previous == 'e' || previous == 'E')))
+            else if (! isDigit && ! isExponentSign)
                 inExponent = false;
             previous = c;
             digits = isDigit ? digits + 1 : 0;
             if (digits > (inExponent ? exponentDigitLimit : digitLimit))
                 return false;
-            if (inString)
-            {
-                if (c == '\\' && !p.isEmpty())
-                    ++p;
-                else if (c == '"')
-                    inString = false;
-            }
-            else if (c == '"')
-                inString = true;
+            if (c == '"' || c == '\'')
+                quote = c;
             else if ((c == '[' || c == '{') && ++depth > nestingLimit)
                 return false;
             else if (c == ']' || c == '}')

@@ -157,9 +157,11 @@ void VeskAudioProcessor::applyOutputStage (juce::AudioBuffer<float>& buffer) noe
         const auto* left = channels[0];
         const auto* right = channels[numChannels > 1 ? 1 : 0];
         const auto written = engine.scopeWriteCount.load (std::memory_order_relaxed);
+        const auto end = written + (std::uint64_t) numSamples;
+        engine.scopeClaimCount.store (end, std::memory_order_relaxed);
         for (int i = 0; i < numSamples; ++i)
-            engine.scopeRing[(size_t) ((written + (std::uint64_t) i) % engine.scopeRing.size())] =
-                (left[i] + right[i]) * 0.5f;
-        engine.scopeWriteCount.store (written + (std::uint64_t) numSamples, std::memory_order_release);
+            engine.scopeRing[(size_t) ((written + (std::uint64_t) i) % engine.scopeRing.size())].store (
+                (left[i] + right[i]) * 0.5f, std::memory_order_release);
+        engine.scopeWriteCount.store (end, std::memory_order_release);
     }
 }

@@ -274,7 +274,7 @@ struct RoundPolyline::Scratch
     // Rasterises the line in device pixels into `runs` and `levels`.
     void rasterise (const std::vector<juce::Point<float>>& points, const std::vector<Layer>& layers,
                     const juce::AffineTransform& t, const detail::ClipRows& rows, juce::Rectangle<int> picture,
-                    detail::RowKernel kernel);
+                    detail::RowKernel rowKernel);
 };
 
 RoundPolyline::RoundPolyline()
@@ -376,7 +376,7 @@ void RoundPolyline::stroke (juce::Graphics& g, const std::vector<juce::Point<flo
 
 void RoundPolyline::Scratch::rasterise (const std::vector<juce::Point<float>>& points, const std::vector<Layer>& layers,
                                         const juce::AffineTransform& t, const detail::ClipRows& rows,
-                                        juce::Rectangle<int> picture, detail::RowKernel kernel)
+                                        juce::Rectangle<int> picture, detail::RowKernel rowKernel)
 {
     runs.clear();
     size_t used = 0; // of `levels`, which keeps its size from one stroke to the next
@@ -510,7 +510,7 @@ void RoundPolyline::Scratch::rasterise (const std::vector<juce::Point<float>>& p
                 if (n == end || rows.spans[(size_t) n].x >= x0 + lanes)
                     continue;
                 Lanes distance;
-                if (! nearestWith (kernel, centreX, centreY, meeting.data(), meets, reach2, distance))
+                if (! nearestWith (rowKernel, centreX, centreY, meeting.data(), meets, reach2, distance))
                     continue;
                 Lanes clip;
                 const auto& whole = rows.spans[(size_t) n];
@@ -531,7 +531,8 @@ void RoundPolyline::Scratch::rasterise (const std::vector<juce::Point<float>>& p
                     levels.resize (std::max (2 * levels.size(), (size_t) 16384));
                 Run run { y, x0, lanes, used, 0 };
                 for (size_t l = 0; l < layers.size(); ++l)
-                    if (levelsWith (kernel, distance, halves[l], thin[l], clip, levels.data() + used + l * blockWidth))
+                    if (levelsWith (rowKernel, distance, halves[l], thin[l], clip,
+                                    levels.data() + used + l * blockWidth))
                         run.layers |= 1u << l;
                 if (run.layers != 0)
                 {

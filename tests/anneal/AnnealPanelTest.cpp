@@ -404,8 +404,8 @@ TEST (AnnealPanel, LeftClickOutsideTheCardHides)
 
 juce::Image paintAt (AnnealPanel& panel, float scale)
 {
-    juce::Image image (juce::Image::ARGB, juce::roundToInt (panel.getWidth() * scale),
-                       juce::roundToInt (panel.getHeight() * scale), true);
+    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) panel.getWidth() * scale),
+                       juce::roundToInt ((float) panel.getHeight() * scale), true);
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (scale));
     panel.paintEntireComponent (g, true);
@@ -414,7 +414,8 @@ juce::Image paintAt (AnnealPanel& panel, float scale)
 
 void expectColour (const juce::Image& image, float scale, juce::Point<int> at, juce::Colour expected, int tolerance = 3)
 {
-    const auto pixel = image.getPixelAt (juce::roundToInt (at.x * scale), juce::roundToInt (at.y * scale));
+    const auto pixel =
+        image.getPixelAt (juce::roundToInt ((float) at.x * scale), juce::roundToInt ((float) at.y * scale));
     SCOPED_TRACE ("at " + at.toString() + ": " + pixel.toDisplayString (true) + " against " +
                   expected.toDisplayString (true));
     EXPECT_NEAR (pixel.getAlpha(), expected.getAlpha(), tolerance);
@@ -441,6 +442,8 @@ TEST (AnnealPanel, PaintsBackdropCardZoneAndProgress)
     for (float scale : { 1.0f, 2.0f })
     {
         SCOPED_TRACE (scale);
+        // Before the rig: the search's threads wait on these until the rig's end joins them.
+        juce::WaitableEvent held, release { true };
         PanelRig rig;
         auto& panel = rig.panel;
         const auto suffix = "-x" + juce::String ((int) scale);
@@ -454,9 +457,19 @@ TEST (AnnealPanel, PaintsBackdropCardZoneAndProgress)
 
         panel.loadTarget (rig.shortTarget());
         savePng (paintAt (panel, scale), "anneal-target" + suffix);
+        // The search is held at its first block, before any generation ends, so no worker writes the progress
+        // painted here.
+        panel.searchEngine().afterBlock = [&] (int, int)
+        {
+            held.signal();
+            release.wait (-1);
+        };
         panel.startSearch();
+        const bool isHeld = held.wait (60000);
         panel.searchEngine().progress.store (0.5f);
         const auto searching = paintAt (panel, scale);
+        release.signal();
+        EXPECT_TRUE (isHeld);
         savePng (searching, "anneal-searching" + suffix);
         const auto bar = panel.progressBounds();
         // The bar runs from lightDeep to lightCore over half the track; the rest is the bare track.

@@ -27,7 +27,7 @@ struct CheckStream
         std::vector<std::uint8_t> bytes;
         for (int i = 0; i < 8; ++i)
             bytes.push_back ((std::uint8_t) (seed >> (8 * i)));
-        for (std::uint8_t b : { 0xA1, 0x2E, 0xA2 })
+        for (std::uint8_t b : { std::uint8_t { 0xA1 }, std::uint8_t { 0x2E }, std::uint8_t { 0xA2 } })
             bytes.push_back (b);
         bytes.resize (24, 0);
         state = 0xCBF29CE484222325ull;
@@ -198,7 +198,7 @@ TEST (GeneticSearch, MutationStepsStayWithinAFifthAndTheRange)
                 << gene;
 }
 
-TEST (GeneticSearch, CostWeighsEachFeatureAsSpecified)
+TEST (GeneticSearch, CostIsASymmetricWeightedDistanceOfTheFeatures)
 {
     const auto features = [] (std::initializer_list<std::pair<int, float>> values)
     {

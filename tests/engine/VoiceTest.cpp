@@ -263,7 +263,7 @@ TEST (Voice, DriftStaysWithinNineCents)
             for (int chunk = 0; chunk < 1500; ++chunk)
             {
                 renderLeft (*voice, s, 32);
-                largest = std::max (largest, std::abs (voice->shownPitch - note) * 100.0);
+                largest = std::max (largest, std::abs (voice->shownPitch - (float) note) * 100.0);
             }
         }
     EXPECT_LE (largest, 9.0 + 1.0e-3);

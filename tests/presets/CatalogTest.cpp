@@ -103,3 +103,31 @@ TEST (Catalog, TextNestedDeeperThanACatalogueIsAnEmptyOne)
     EXPECT_EQ (ranked ("1.5e+3000").size(), 1u);
     EXPECT_TRUE (ranked ("81e9998888888").empty());
 }
+
+TEST (Catalog, ALongNumberIsFoundWhereverTheReaderReadsOne)
+{
+    // Each text is a catalogue with one tag, and the reader would take the run of 22 sixes for a number; what
+    // looks like a string around it is no string to the reader.
+    const juce::String sixes ("6666666666666666666666");
+    const struct
+    {
+        const char* why;
+        juce::String json;
+        bool isRead;
+    } cases[] = {
+        { "a quote right after a minus is the number's first character",
+          "{\"tags\": [\"Dark\"], \"a\": -\", \"b\": " + sixes + ", \"c\": -\", \"d\": 1}", false },
+        { "white space after a minus is skipped",
+          "{\"tags\": [\"Dark\"], \"a\": - \t\", \"b\": " + sixes + ", \"c\": - \", \"d\": 1}", false },
+        { "single quotes open a string, and a double quote inside it is text",
+          "{\"tags\": [\"Dark\"], \"a\": '\"', \"b\": " + sixes + ", \"c\": '\"'}", false },
+        { "digits inside a single-quoted string are text", "{\"tags\": [\"Dark\"], \"a\": '\"" + sixes + "\"'}", true },
+        { "a minus before a short number, a long one in a string",
+          "{\"tags\": [\"Dark\"], \"a\": -5, \"b\": -1e-5, \"c\": \"" + sixes + "\"}", true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.why);
+        EXPECT_EQ (Catalog::parse (c.json).tags, c.isRead ? juce::StringArray ("Dark") : juce::StringArray());
+    }
+}

@@ -195,8 +195,8 @@ TEST (OutputStage, CleansNonFiniteSamplesAndMetersThePeak)
     EXPECT_EQ (buffer.getSample (0, 3), -1.0f);
     EXPECT_EQ (processor.peakDb.load(), 0.0f);
     // Mono mix into the ring: (L + R) / 2.
-    EXPECT_EQ (processor.engine.scopeRing[3], -0.5f);
-    EXPECT_EQ (processor.engine.scopeRing[4], 0.25f);
+    EXPECT_EQ (processor.engine.scopeRing[3].load(), -0.5f);
+    EXPECT_EQ (processor.engine.scopeRing[4].load(), 0.25f);
 
     for (auto [sample, db] : { std::pair { 0.00001f, -100.0f }, { 0.000001f, -100.0f }, { 0.1f, -20.0f } })
     {
@@ -242,5 +242,5 @@ TEST (OutputStage, LongBlockKeepsItsLastSamplesInTheRing)
     EXPECT_EQ (processor.engine.scopeWriteCount.load(), 5000u);
     // Mono buffers feed channel 0 unchanged; sample k lives at k mod 4096.
     for (int k : { 904, 4095, 4096, 4999 })
-        EXPECT_EQ (processor.engine.scopeRing[(size_t) (k % 4096)], (float) k / 8192.0f) << k;
+        EXPECT_EQ (processor.engine.scopeRing[(size_t) (k % 4096)].load(), (float) k / 8192.0f) << k;
 }

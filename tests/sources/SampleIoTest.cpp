@@ -343,8 +343,8 @@ TEST (SampleIo, ShortensLongFilesKeepsTwoChannelsAndSaysSo)
         for (int ch = 0; ch < result.data->channelCount(); ++ch)
         {
             const float* samples = result.data->channel (ch);
-            EXPECT_NEAR (samples[0], (ch + 1) / 10.0f, 0.01f);
-            EXPECT_NEAR (samples[result.data->lengthFrames() - 1], (ch + 1) / 10.0f, 0.01f);
+            EXPECT_NEAR (samples[0], (float) (ch + 1) / 10.0f, 0.01f);
+            EXPECT_NEAR (samples[result.data->lengthFrames() - 1], (float) (ch + 1) / 10.0f, 0.01f);
         }
     }
 }

@@ -29,8 +29,8 @@ public:
         float value; // normalised, for value events
     };
 
-    RecordingParameter (const juce::String& id, juce::NormalisableRange<float> range, float defaultValue)
-        : juce::AudioParameterFloat (juce::ParameterID { id, 1 }, id, range, defaultValue)
+    RecordingParameter (const juce::String& id, juce::NormalisableRange<float> valueRange, float defaultValue)
+        : juce::AudioParameterFloat (juce::ParameterID { id, 1 }, id, valueRange, defaultValue)
     {
         addListener (this);
     }

@@ -254,8 +254,8 @@ TEST (ShortcutSheet, FollowsItsParentsSize)
 
 juce::Image render (juce::Component& c, float scale)
 {
-    juce::Image image (juce::Image::ARGB, juce::roundToInt (c.getWidth() * scale),
-                       juce::roundToInt (c.getHeight() * scale), true);
+    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) c.getWidth() * scale),
+                       juce::roundToInt ((float) c.getHeight() * scale), true);
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (scale));
     c.paintEntireComponent (g, false);
@@ -281,7 +281,8 @@ TEST (ShortcutSheet, PaintsTheVeilThePanelAndTheRowsAtScaleOneAndTwo)
         const auto image = render (parent, scale);
         savePngIfAsked (image, "shortcut-sheet-x" + juce::String ((int) scale));
 
-        auto at = [&] (int x, int y) { return image.getPixelAt ((int) (x * scale), (int) (y * scale)); };
+        auto at = [&] (int x, int y)
+        { return image.getPixelAt ((int) ((float) x * scale), (int) ((float) y * scale)); };
         // The veil: black at 0x8C over grey 0x90 gives 0x90 * (1 - 0x8C / 255).
         const int veiled = juce::roundToInt (0x90 * (1.0 - 0x8c / 255.0));
         EXPECT_NEAR (at (20, 20).getRed(), veiled, 2);

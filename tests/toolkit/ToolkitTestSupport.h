@@ -77,11 +77,13 @@ public:
     ~ScopedSystemTypeface() { tessel2::useBrandTypeface (testTypeface()); }
 };
 
-/** A transparent image of a logical size painted at `scale` physical pixels per logical pixel. */
+/** A transparent image of a logical size painted at `scale` physical pixels per logical pixel. A scale that is
+    not a number still paints (what some tests check), into an image of the logical size. */
 template <typename Paint> juce::Image paintAt (float scale, int width, int height, Paint&& paint)
 {
-    juce::Image image (juce::Image::ARGB, (int) std::ceil ((float) width * scale),
-                       (int) std::ceil ((float) height * scale), true);
+    const auto sizeScale = std::isnan (scale) ? 1.0f : scale;
+    juce::Image image (juce::Image::ARGB, (int) std::ceil ((float) width * sizeScale),
+                       (int) std::ceil ((float) height * sizeScale), true);
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (scale));
     paint (g);

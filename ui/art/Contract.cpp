@@ -2,18 +2,40 @@
 #include "ui/art/Contract.h"
 #include "ui/art/BoundedJson.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <system_error>
 
 namespace vesk::ui::art
 {
 namespace
 {
+// A string's leading number as the framework's conversion reads it (white space and a plus sign before it, anything
+// after it ignored, no number at all gives 0), but read here: the framework keeps an exponent's digits in an int,
+// which overflows on a long one. Empty when the number lies beyond a double's range.
+std::optional<double> leadingNumber (const juce::String& text)
+{
+    const auto utf8 = text.trimStart().toStdString();
+    const char* first = utf8.data();
+    const char* const last = first + utf8.size();
+    if (first != last && *first == '+')
+        ++first;
+    double number = 0.0;
+    const auto [end, error] = std::from_chars (first, last, number);
+    if (error == std::errc::result_out_of_range)
+        return std::nullopt;
+    return error == std::errc() ? number : 0.0;
+}
+
 // The framework's numeric conversion (a string holding a number gives it; objects, arrays and nothing give 0),
 // kept only when the result is a finite single-precision number.
 std::optional<float> finite (const juce::var& value)
 {
-    const auto number = (double) value;
+    const auto read = value.isString() ? leadingNumber (value.toString()) : std::optional<double> ((double) value);
+    if (! read)
+        return std::nullopt;
+    const auto number = *read;
     if (! std::isfinite (number) || std::abs (number) > (double) std::numeric_limits<float>::max())
         return std::nullopt;
     return (float) number;

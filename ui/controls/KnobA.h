@@ -53,12 +53,11 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    // The entry's own `scale` and `valueJustification` (centred here) apply to this line's look.
     std::function<format::Shown (float)> format;
-    juce::Justification valueJustification = juce::Justification::horizontallyCentred;
     float valuePx = 13.0f;
     float unitPx = 11.0f;
     bool bigValue = false;
-    float scale = 1.0f;
     juce::Colour valueColour = vesk::theme::textHi;
     juce::Colour unitColour = vesk::theme::textDim;
     float textX = 0.0f, textWidth = 0.0f; // where the last paint put the text

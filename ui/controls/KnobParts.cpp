@@ -126,6 +126,7 @@ double KnobSlider::snapValue (double attemptedValue, DragMode dragMode)
 ValueText::ValueText (juce::RangedAudioParameter& p, juce::UndoManager* undo)
     : PlainValueEntry (p, {}, undo)
 {
+    valueJustification = juce::Justification::horizontallyCentred;
 }
 
 ValueText::~ValueText() { format = nullptr; }

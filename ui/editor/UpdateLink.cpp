@@ -7,13 +7,14 @@ namespace vesk::ui
 {
 namespace
 {
-// The maker's site as the build knows it: the update endpoint's scheme and host, else the plug-in's website.
+// The maker's site as the build knows it: the update endpoint's scheme and host, else the maker's website.
 juce::String makerSite()
 {
-    const juce::URL endpoint (juce::String (vesk::updateEndpoint));
+    // Braces: with parentheses clang reads this line as the declaration of a function.
+    const juce::URL endpoint { juce::String (vesk::updateEndpoint) };
     if (juce::String (vesk::updateEndpoint).startsWithIgnoreCase ("https://") && endpoint.getDomain().isNotEmpty())
         return "https://" + endpoint.getDomain();
-    return JucePlugin_ManufacturerWebsite;
+    return vesk::makerWebsite;
 }
 } // namespace
 

@@ -119,9 +119,10 @@ void VeskLookAndFeel::drawScrollbar (juce::Graphics& g, juce::ScrollBar&, int x,
                                      bool isScrollbarVertical, int thumbStartPosition, int thumbSize, bool isMouseOver,
                                      bool)
 {
-    const auto track = isScrollbarVertical
-                           ? juce::Rectangle<float> (x + (width - 3) / 2.0f, (float) y, 3.0f, (float) height)
-                           : juce::Rectangle<float> ((float) x, y + (height - 3) / 2.0f, (float) width, 3.0f);
+    const auto track =
+        isScrollbarVertical
+            ? juce::Rectangle<float> ((float) x + (float) (width - 3) / 2.0f, (float) y, 3.0f, (float) height)
+            : juce::Rectangle<float> ((float) x, (float) y + (float) (height - 3) / 2.0f, (float) width, 3.0f);
     g.setColour (theme::seamDark);
     g.fillRoundedRectangle (track, 1.5f);
     if (thumbSize <= 0)
@@ -167,7 +168,7 @@ void VeskLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& butto
 {
     const auto state = buttonState (button, highlighted, down);
     const auto on = button.getToggleState();
-    g.setFont (type::regular (juce::jlimit (11.0f, 13.0f, button.getHeight() / 2.0f)));
+    g.setFont (type::regular (juce::jlimit (11.0f, 13.0f, (float) button.getHeight() / 2.0f)));
     g.setColour (state == 1 || on ? theme::textHi : theme::textMid);
     const auto inset = on ? juce::jmin (6, button.getWidth()) : 0;
     const juce::Rectangle<int> area (inset, 0, button.getWidth() - inset, button.getHeight());
@@ -211,7 +212,7 @@ void VeskLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
     if (auto* slider = dynamic_cast<juce::Slider*> (label.getParentComponent()))
     {
         g.setColour (juce::Colour (slider->isEnabled() ? 0xe0e4ddd2 : 0x66e4ddd2));
-        g.setFont (tessel2::brandFont (juce::jlimit (10.0f, 11.5f, label.getHeight() * 0.62f), false)
+        g.setFont (tessel2::brandFont (juce::jlimit (10.0f, 11.5f, (float) label.getHeight() * 0.62f), false)
                        .withExtraKerningFactor (0.02f));
         g.drawText (label.getText(), area, juce::Justification::centred, false);
         return;
@@ -241,7 +242,7 @@ void VeskLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
 
     const auto geo = rotaryGeometry (size);
     const auto big = geo.large;
-    const juce::Point<float> m (x + width / 2.0f, y + height / 2.0f);
+    const juce::Point<float> m ((float) x + (float) width / 2.0f, (float) y + (float) height / 2.0f);
     const auto a = geo.outer, k = geo.track, r = geo.trackRadius, bodyR = geo.bodyRadius, t = geo.tickBand;
     const auto sweep = rotaryEndAngle - rotaryStartAngle;
     const auto v = rotaryStartAngle + sweep * sliderPosProportional;
@@ -251,7 +252,7 @@ void VeskLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
         for (int i = 0; i <= 20; ++i)
         {
             const auto major = i % 5 == 0;
-            const auto angle = rotaryStartAngle + i * sweep / 20.0f;
+            const auto angle = rotaryStartAngle + (float) i * sweep / 20.0f;
             strokeLine (g, onCircle (m, a + 2.0f, angle), onCircle (m, a + 2.0f + t - (major ? 3.0f : 5.5f), angle),
                         major ? 1.3f : 1.0f, juce::Colour (major ? 0xc7e8e4dc : 0x66e8e4dc));
         }

@@ -55,12 +55,12 @@ bool LensView::copyRing()
     if (written < (std::uint64_t) ringSize)
         return false;
     const auto first = (size_t) (written % (std::uint64_t) ringSize);
-    std::copy (engine.scopeRing.begin() + (long) first, engine.scopeRing.end(), samples.begin());
-    std::copy (engine.scopeRing.begin(), engine.scopeRing.begin() + (long) first,
-               samples.begin() + (long) (ringSize - first));
-    // A block published during the copy may have overwritten part of it: keep the copy only if none was.
-    std::atomic_thread_fence (std::memory_order_acquire);
-    return engine.scopeWriteCount.load (std::memory_order_relaxed) == written;
+    // Acquire on every sample: one written by a later block brings that block's claim with it, and no load
+    // of the copy moves past the check below.
+    for (size_t k = 0; k < (size_t) ringSize; ++k)
+        samples[k] = engine.scopeRing[(first + k) % (size_t) ringSize].load (std::memory_order_acquire);
+    // A block begun during the copy may have overwritten part of it: keep the copy only if none was.
+    return engine.scopeClaimCount.load (std::memory_order_relaxed) == written;
 }
 
 bool LensView::tick (float elapsedMs)

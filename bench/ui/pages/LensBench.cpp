@@ -44,8 +44,9 @@ struct Rig
             for (double hz : { 220.0, 261.63, 329.63, 392.0 })
                 for (int h = 1; h <= 6; ++h)
                     v += 0.06f / (float) h * (float) std::sin (2.0 * juce::MathConstants<double>::pi * hz * h * t);
-            processor.engine.scopeRing[(size_t) ((written + k) % 4096)] = v;
+            processor.engine.scopeRing[(size_t) ((written + k) % 4096)].store (v, std::memory_order_release);
         }
+        processor.engine.scopeClaimCount.store (written + 4096, std::memory_order_relaxed);
         processor.engine.scopeWriteCount.store (written + 4096, std::memory_order_release);
     }
 

@@ -36,8 +36,8 @@ juce::String region (juce::Rectangle<int> r) { return r.toString(); }
 struct Canvas
 {
     Canvas (int width, int height, float scale)
-        : image (juce::Image::ARGB, (int) std::ceil (width * scale), (int) std::ceil (height * scale), true,
-                 juce::SoftwareImageType())
+        : image (juce::Image::ARGB, (int) std::ceil ((float) width * scale), (int) std::ceil ((float) height * scale),
+                 true, juce::SoftwareImageType())
         , scale (scale)
     {
         image.clear (image.getBounds(), ground);

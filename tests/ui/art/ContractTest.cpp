@@ -168,6 +168,10 @@ TEST (ArtContract, ReadsEachKeyByTheTable)
         { R"({"frame1xPx": "inf"})", [] (Contract&) {} },
         { R"({"margin1xPx": "NaN", "frames": "NaN"})", [] (Contract&) {} },
         { R"({"content_frac": "-inf"})", [] (Contract&) {} },
+        // An exponent too long for any double, in a string: the framework's reader would overflow on it.
+        { R"({"content_frac": "1e3080000000001255"})", [] (Contract&) {} },
+        { R"({"content_frac": " +25e-2 and more"})", [] (Contract& c) { c.contentFrac = 0.25f; } },
+        { R"({"content_frac": "none"})", [] (Contract& c) { c.contentFrac = 0.0f; } },
         { R"({"masters": {"x2": {"px": [3e38, 64]}}})",
           [] (Contract& c) {
               c.size1x = ArtSize { 1.5e38f, 32 };

@@ -150,7 +150,7 @@ struct SliderPicture
     juce::Colour trackPixel (const juce::Image& image, float angle) const
     {
         const auto r = vesk::ui::rotaryGeometry ((float) image.getWidth()).trackRadius;
-        const auto c = image.getWidth() / 2.0f;
+        const auto c = (float) image.getWidth() / 2.0f;
         return image.getPixelAt ((int) std::floor (c + r * std::sin (angle)),
                                  (int) std::floor (c - r * std::cos (angle)));
     }

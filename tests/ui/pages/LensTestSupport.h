@@ -69,8 +69,9 @@ inline void publishRing (VeskAudioProcessor& processor, std::uint64_t written,
     for (std::uint64_t k = 0; k < 4096; ++k)
     {
         const auto age = (int) k; // k = 0 is the oldest sample
-        engine.scopeRing[(size_t) ((written + k) % 4096)] = sampleAt (age);
+        engine.scopeRing[(size_t) ((written + k) % 4096)].store (sampleAt (age), std::memory_order_release);
     }
+    engine.scopeClaimCount.store (written, std::memory_order_relaxed);
     engine.scopeWriteCount.store (written, std::memory_order_release);
 }
 

@@ -4,6 +4,8 @@
 #include "support/AllocationGuard.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace
 {
@@ -285,6 +287,55 @@ TEST (LensView, TicksAllocateNothingAfterTheFirstFrame)
         EXPECT_TRUE (guard.clean()) << "frame " << frame << ": " << guard.allocations() << " allocations";
     }
     EXPECT_TRUE (rig.lens.lastHadSignal);
+}
+
+// The audio thread writes a ramp, one step a sample, block after block while the lens ticks: a copy the writer
+// overtook would show a break in the ramp. Run under the thread sanitizer, this is also the check that the
+// hand-over orders every sample it copies.
+TEST (LensView, TicksWhileAudioWritesKeepOnlyWholeRingCopies)
+{
+    vesk::test::ProcessorHarness harness (48000.0, 64, false);
+    auto& processor = *harness.processor;
+    processor.outputGain.jumpTo (1.0f);
+    vesk::ui::glass::LensView lens (processor);
+    constexpr int rampLength = 8192; // a power of two: each step is exact in float
+    constexpr float step = 1.0f / (float) rampLength;
+
+    std::atomic<bool> stop { false };
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (1, 64);
+            std::uint64_t index = 0;
+            while (! stop.load())
+            {
+                for (int i = 0; i < 64; ++i, ++index)
+                    buffer.setSample (0, i, (float) (index % rampLength) * step);
+                processor.applyOutputStage (buffer);
+                std::this_thread::yield();
+            }
+        });
+
+    int kept = 0, broken = 0;
+    for (int tick = 0; tick < 4000 && kept < 200; ++tick)
+    {
+        lens.tick (frameMs);
+        if (! lens.lastHadSignal)
+            continue;
+        ++kept;
+        for (size_t k = 1; k < lens.samples.size(); ++k)
+        {
+            const auto rise = lens.samples[k] - lens.samples[k - 1];
+            if (rise != step && rise != step - 1.0f)
+            {
+                ++broken;
+                break;
+            }
+        }
+    }
+    stop = true;
+    audio.join();
+    EXPECT_EQ (broken, 0) << "of " << kept << " copies kept";
 }
 
 TEST (LensView, ContentCoversTheLensAndTakesItsClicks)
