@@ -39,7 +39,10 @@ int main (int argc, char* argv[])
 
     // Before anything starts a thread: a home folder of the check's own, and no installed plug-in in sight.
     const auto scratch = juce::File::getCurrentWorkingDirectory().getChildFile ("vesk-hostcheck-" + mode);
-    say (hideInstalledPlugins (scratch.getChildFile ("home")));
+    const auto ownMounts = enterOwnMountNamespace();
+    say (hideInstalledPlugins (scratch.getChildFile ("home"), ownMounts));
+    if (mode == "lv2-editor")
+        say (keepSharedMemoryOwn (ownMounts));
     // The editor's update checks never run in a check.
     ::setenv ("TOLMAR_NO_UPDATE_CHECK", "1", 1);
 

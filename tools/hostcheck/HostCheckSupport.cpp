@@ -33,30 +33,41 @@ juce::StringArray mappedFiles (pid_t pid, const juce::String& fileName)
     return found;
 }
 
-juce::String hideInstalledPlugins (const juce::File& home)
+bool enterOwnMountNamespace()
+{
+    return ::unshare (CLONE_NEWNS) == 0 && ::mount (nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+juce::String hideInstalledPlugins (const juce::File& home, bool ownMounts)
 {
     home.deleteRecursively();
     home.createDirectory();
     ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    const auto said = "installed plug-ins kept out of sight: the home folder is " + home.getFullPathName();
     juce::StringArray systemFolders;
     for (const auto* folder : { "/usr/lib/lv2", "/usr/local/lib/lv2", "/usr/lib64/lv2", "/usr/local/lib64/lv2" })
         if (juce::File (folder).isDirectory())
             systemFolders.add (folder);
     if (systemFolders.isEmpty())
-        return "installed plug-ins kept out of sight: the home folder is " + home.getFullPathName() +
-               "; there are no system LV2 folders";
+        return said + "; there are no system LV2 folders";
+    if (! ownMounts)
+        return said + "; the system LV2 folders (" + systemFolders.joinIntoString (", ") +
+               ") stay in sight, as this system allows no mount namespace here";
     const auto empty = home.getChildFile (".empty");
     empty.createDirectory();
-    if (::unshare (CLONE_NEWNS) != 0 || ::mount (nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        return "installed plug-ins kept out of sight: the home folder is " + home.getFullPathName() +
-               "; the system LV2 folders (" + systemFolders.joinIntoString (", ") +
-               ") stay in sight, as this system allows no mount namespace here";
     for (const auto& folder : systemFolders)
         if (::mount (empty.getFullPathName().toRawUTF8(), folder.toRawUTF8(), nullptr, MS_BIND, nullptr) != 0)
-            return "installed plug-ins kept out of sight: the home folder is " + home.getFullPathName() + "; " +
-                   folder + " could not be covered";
-    return "installed plug-ins kept out of sight: the home folder is " + home.getFullPathName() +
-           ", and for this check an empty folder covers " + systemFolders.joinIntoString (", ");
+            return said + "; " + folder + " could not be covered";
+    return said + ", and for this check an empty folder covers " + systemFolders.joinIntoString (", ");
+}
+
+juce::String keepSharedMemoryOwn (bool ownMounts)
+{
+    // A JACK server registers itself in /dev/shm, whose registry holds eight servers; one that is killed stays
+    // registered. In a folder of the check's own, neither the machine's servers nor a killed one can fill it.
+    if (ownMounts && ::mount ("vesk-hostcheck", "/dev/shm", "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") == 0)
+        return "shared memory for this check: an empty /dev/shm of its own";
+    return "shared memory for this check: the machine's /dev/shm, as this system allows no mount namespace here";
 }
 
 bool runUntil (const std::function<bool()>& done, int timeoutMs, int everyMs)

@@ -6,6 +6,10 @@
 #include "tools/hostcheck/HostCheckSupport.h"
 
 #include <X11/Xatom.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace vesk::hostcheck
@@ -41,15 +45,58 @@ pid_t processOf (::Display* display, ::Window window)
     return pid;
 }
 
-// Kills a started process when the check ends, however it ends.
-struct Started
+// A program the check starts, its output written to a log beside the pictures. When the check ends, however it
+// ends, the program is asked to stop and given time to, and killed only if it will not: a JACK server stopped so
+// takes itself out of the shared-memory registry, and jalv leaves the server as a client does.
+class Started
 {
-    juce::ChildProcess process;
+public:
+    bool start (const juce::StringArray& arguments, const juce::File& log)
+    {
+        std::vector<std::string> words;
+        for (const auto& argument : arguments)
+            words.emplace_back (argument.toStdString());
+        std::vector<char*> argv;
+        for (auto& word : words)
+            argv.push_back (word.data());
+        argv.push_back (nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_addopen (&actions, 1, log.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC,
+                                          0644);
+        posix_spawn_file_actions_adddup2 (&actions, 1, 2);
+        const auto spawned = ::posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+        posix_spawn_file_actions_destroy (&actions);
+        if (! spawned)
+            pid = 0;
+        return spawned;
+    }
+
+    bool isRunning()
+    {
+        if (pid <= 0)
+            return false;
+        int status = 0;
+        if (::waitpid (pid, &status, WNOHANG) == 0)
+            return true;
+        pid = 0;
+        return false;
+    }
+
     ~Started()
     {
-        if (process.isRunning())
-            process.kill();
+        if (! isRunning())
+            return;
+        ::kill (pid, SIGTERM);
+        if (! pollUntil ([this] { return ! isRunning(); }, 10000, 20))
+        {
+            ::kill (pid, SIGKILL);
+            ::waitpid (pid, nullptr, 0);
+        }
     }
+
+private:
+    pid_t pid = 0;
 };
 } // namespace
 
@@ -76,9 +123,9 @@ int checkLv2Editor (const juce::File& bundle, const juce::String& uri, const Pic
     ::setenv ("JACK_NO_START_SERVER", "1", 1);
     ::setenv ("JACK_DEFAULT_SERVER", server.toRawUTF8(), 1);
     Started jack;
-    if (! jack.process.start (juce::StringArray { jackd.getFullPathName(), "--no-realtime", "-n", server, "-d", "dummy",
-                                                  "-r", "48000", "-p", "512" },
-                              0))
+    if (! jack.start (juce::StringArray { jackd.getFullPathName(), "--no-realtime", "-n", server, "-d", "dummy", "-r",
+                                          "48000", "-p", "512" },
+                      pictures.folder.getChildFile ("lv2-editor-jackd.log")))
         return fail ("cannot start " + jackd.getFullPathName());
     const auto serverUp = pollUntil (
         [&]
@@ -89,12 +136,13 @@ int checkLv2Editor (const juce::File& bundle, const juce::String& uri, const Pic
         },
         30000, 100);
     if (! serverUp)
-        return fail ("the dummy JACK server " + server + " did not start");
+        return fail ("the dummy JACK server " + server + " did not start (its output: " +
+                     pictures.folder.getChildFile ("lv2-editor-jackd.log").getFullPathName() + ")");
 
     // lilv reads LV2_PATH instead of its default folders: jalv sees the built bundle and nothing else.
     ::setenv ("LV2_PATH", bundle.getParentDirectory().getFullPathName().toRawUTF8(), 1);
     Started host;
-    if (! host.process.start (juce::StringArray { jalv.getFullPathName(), uri }, 0))
+    if (! host.start (juce::StringArray { jalv.getFullPathName(), uri }, pictures.folder.getChildFile ("lv2-editor-jalv.log")))
         return fail ("cannot start " + jalv.getFullPathName());
     say ("started " + jalv.getFullPathName() + " " + uri + " on the JACK server " + server);
 
@@ -106,7 +154,7 @@ int checkLv2Editor (const juce::File& bundle, const juce::String& uri, const Pic
             window = findWindowTitled (display, DefaultRootWindow (display), "Vesk Synthesizer");
             if (window != 0)
                 editor = findWindowSized (display, window, editorWidth, editorHeight);
-            return editor.has_value() || ! host.process.isRunning();
+            return editor.has_value() || ! host.isRunning();
         },
         60000, 100);
     if (! editor)

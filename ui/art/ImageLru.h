@@ -95,7 +95,7 @@ public:
         return total;
     }
 
-    std::array<Entry, N> entries;
+    std::array<Entry, (std::size_t) N> entries;
     const juce::uint64 budgetBytes;
     const juce::uint64 maxEntryBytes;
 };
