@@ -44,6 +44,9 @@ juce::File vesk::fuzz::home()
         made.createDirectory();
         return made;
     }();
+    // Registered once the folder is made, so it runs before the folder's name is destroyed.
+    static const bool removedAtExit = std::atexit ([] { vesk::fuzz::home().deleteRecursively(); }) == 0;
+    (void) removedAtExit;
     return folder;
 }
 

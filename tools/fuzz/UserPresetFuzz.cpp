@@ -47,7 +47,7 @@ void run (const std::uint8_t* data, std::size_t size)
                "parameter value within 0..1");
 
     vesk::ui::library::Library library;
-    library.rebuild (instance->catalog, { { "Fuzzed", {}, nullptr, nullptr, instance->file } });
+    library.rebuild (instance->catalog, { { "Fuzzed", {}, nullptr, nullptr, instance->file, std::nullopt } });
     check (library.sounds.size() == 2 && library.sounds[1].kind == vesk::ui::library::Sound::userKind,
            "the file lists as one user sound");
     processor.setStateInformation (instance->baseline.getData(), (int) instance->baseline.getSize());
