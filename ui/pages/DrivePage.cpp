@@ -25,7 +25,6 @@ Parser looseParser (float lo, float hi, bool percent, float offValue = noOffValu
 }
 
 // Only numbers take the minus sign: the tooltips also hold hyphenated words.
-juce::String withMinus (const juce::String& text) { return format::minusBeforeNumbers (text); }
 
 format::Shown decibels (float value) { return { format::num (value, 1), "dB" }; }
 format::Shown percent (float value) { return format::pct (value); }
@@ -195,7 +194,8 @@ obj::KnobA::Spec outputSpec()
 {
     auto spec = secondaryShape (
         "drvOutGain", "Output", 1172, 266,
-        withMinus ("Output\nLevel after the drive, -24 to +12 dB. Wheel steps 0.5 dB; double-click for 0 dB."));
+        format::minusBeforeNumbers (
+            "Output\nLevel after the drive, -24 to +12 dB. Wheel steps 0.5 dB; double-click for 0 dB."));
     spec.format = decibels;
     spec.parse = looseParser (-24.0f, 12.0f, false);
     spec.marks = { { 0.0, "0" } };
@@ -228,17 +228,19 @@ obj::IndexDial::Spec typeSpec()
 
 obj::KnobA::Spec knockSpec()
 {
-    auto spec =
-        heroShape ("pEnvAmt", "Knock",
-                   withMinus ("Knock\nHow far each note's pitch starts from the note, -48 to +48 semitones, and "
-                              "sweeps in. Above the note it falls like an 808's knock; below, it rises. Off "
-                              "at 0. Double-click for Off."));
+    auto spec = heroShape (
+        "pEnvAmt", "Knock",
+        format::minusBeforeNumbers ("Knock\nHow far each note's pitch starts from the note, -48 to +48 semitones, and "
+                                    "sweeps in. Above the note it falls like an 808's knock; below, it rises. Off "
+                                    "at 0. Double-click for Off."));
     spec.bipolar = true;
     spec.format = semitones;
     spec.parse = looseParser (-48.0f, 48.0f, false, 0.0f);
-    spec.marks = {
-        { -48.0, withMinus ("-48") }, { -24.0, withMinus ("-24") }, { 0.0, "0" }, { 24.0, "+24" }, { 48.0, "+48" }
-    };
+    spec.marks = { { -48.0, format::minusBeforeNumbers ("-48") },
+                   { -24.0, format::minusBeforeNumbers ("-24") },
+                   { 0.0, "0" },
+                   { 24.0, "+24" },
+                   { 48.0, "+48" } };
     spec.detents = { -24.0, -12.0, 0.0, 12.0, 24.0 };
     spec.detentRadius = 0.35;
     spec.isOff = [] (float value) { return std::abs (value) < 0.05f; };

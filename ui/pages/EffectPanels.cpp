@@ -19,7 +19,6 @@ constexpr float noOffValue = std::numeric_limits<float>::quiet_NaN();
 constexpr float anyNumber = std::numeric_limits<float>::max();
 
 // Only numbers take the minus sign: the tooltips also hold hyphenated words.
-juce::String withMinus (const juce::String& text) { return format::minusBeforeNumbers (text); }
 
 // Halves to the even neighbour, on the single-precision value.
 int roundHalfEven (float value) { return (int) std::nearbyint (value); }
@@ -273,13 +272,16 @@ void EffectsPage::build()
     eq.line = "Shapes the tone. Drag the points in the glass, or turn the knobs.";
     eq.lineWidth = 480;
     knob (eq, "eqLowGain", "Low", Kind::dbSigned, Size::secondary, 724, 196,
-          withMinus ("Low\nThe low shelf's gain at 120 Hz, -15 to +15 dB. Double-click for 0 dB."), true);
+          format::minusBeforeNumbers ("Low\nThe low shelf's gain at 120 Hz, -15 to +15 dB. Double-click for 0 dB."),
+          true);
     knob (eq, "eqMidFreq", "Mid freq", Kind::hz, Size::secondary, 876, 196,
           "Mid freq\nWhere the mid band sits, 100 Hz to 8 kHz.");
     knob (eq, "eqMidGain", "Mid gain", Kind::dbSigned, Size::secondary, 1028, 196,
-          withMinus ("Mid gain\nThe mid band's boost or cut, -15 to +15 dB. Double-click for 0 dB."), true);
+          format::minusBeforeNumbers ("Mid gain\nThe mid band's boost or cut, -15 to +15 dB. Double-click for 0 dB."),
+          true);
     knob (eq, "eqHighGain", "High", Kind::dbSigned, Size::secondary, 1180, 196,
-          withMinus ("High\nThe high shelf's gain at 6 kHz, -15 to +15 dB. Double-click for 0 dB."), true);
+          format::minusBeforeNumbers ("High\nThe high shelf's gain at 6 kHz, -15 to +15 dB. Double-click for 0 dB."),
+          true);
     knob (eq, "eqTilt", "Tilt", Kind::tone, Size::secondary, 724, 336,
           "Tilt\nLeans the whole sound: darker to the left, brighter to the right. Flat in the centre.", true);
     note (eq, "Tilt lifts one end and lowers the other, by up to 3 dB.", { 800, 357, 456, 14 }, left);
@@ -289,11 +291,13 @@ void EffectsPage::build()
     auto& cmp = effects[1];
     cmp.line = "Evens out the level.";
     cmp.lineWidth = 280;
-    auto threshold = spec ("cmpThreshold", "Threshold", Kind::db, Size::hero, 744, 200,
-                           withMinus ("Threshold\nWhere compression starts, -60 to 0 dB. Lower squeezes more."));
-    threshold.marks = {
-        { -60.0, withMinus ("-60") }, { -40.0, withMinus ("-40") }, { -20.0, withMinus ("-20") }, { 0.0, "0" }
-    };
+    auto threshold =
+        spec ("cmpThreshold", "Threshold", Kind::db, Size::hero, 744, 200,
+              format::minusBeforeNumbers ("Threshold\nWhere compression starts, -60 to 0 dB. Lower squeezes more."));
+    threshold.marks = { { -60.0, format::minusBeforeNumbers ("-60") },
+                        { -40.0, format::minusBeforeNumbers ("-40") },
+                        { -20.0, format::minusBeforeNumbers ("-20") },
+                        { 0.0, "0" } };
     threshold.detents = { -40.0, -30.0, -20.0, -10.0 };
     threshold.detentRadius = 0.35;
     addKnob (cmp, std::move (threshold));
@@ -442,8 +446,9 @@ void EffectsPage::build()
           "Width\nStereo width: 0 % is mono, 100 % as it is, 200 % wider.");
     knob (utl, "utlPan", "Pan", Kind::pan, Size::macro, 876, 262, "Pan\nLeft to right. Double-click for the centre.",
           true);
-    auto gain = spec ("utlGain", "Gain", Kind::dbSigned, Size::macro, 1028, 262,
-                      withMinus ("Gain\nLevel at the end of the rack, -24 to +24 dB. Double-click for 0 dB."), true);
+    auto gain = spec (
+        "utlGain", "Gain", Kind::dbSigned, Size::macro, 1028, 262,
+        format::minusBeforeNumbers ("Gain\nLevel at the end of the rack, -24 to +24 dB. Double-click for 0 dB."), true);
     gain.detents = { -12.0, -6.0, 0.0, 6.0, 12.0 };
     gain.detentRadius = 0.3;
     addKnob (utl, std::move (gain));

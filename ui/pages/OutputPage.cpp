@@ -21,8 +21,6 @@ std::function<std::optional<float> (const juce::String&)> looseParser (float lo,
     return [=] (const juce::String& typed) { return obj::fmt::parseLoose (typed, lo, hi, percent, offValue); };
 }
 
-juce::String withMinus (juce::String text) { return text.replace ("-", format::minusSign()); }
-
 void setCaption (obj::SwitchKey& key, const juce::String& text)
 {
     if (key.caption == text)
@@ -104,12 +102,13 @@ void OutputPage::build()
                                                 { 1064, 326, 192, 14 } });
 
     auto out = hero ("outGain", "Out",
-                     withMinus ("Out\nVesk's master output, -60 to +12 dB. The same control as Out beside the keys."));
+                     format::minusBeforeNumbers (
+                         "Out\nVesk's master output, -60 to +12 dB. The same control as Out beside the keys."));
     out.format = [] (float value) -> format::Shown { return { format::num (value, 1), "dB" }; };
     out.parse = looseParser (-60.0f, 12.0f, false);
-    out.marks = { { -60.0, withMinus ("-60") },
-                  { -24.0, withMinus ("-24") },
-                  { -12.0, withMinus ("-12") },
+    out.marks = { { -60.0, format::minusBeforeNumbers ("-60") },
+                  { -24.0, format::minusBeforeNumbers ("-24") },
+                  { -12.0, format::minusBeforeNumbers ("-12") },
                   { 0.0, "0" },
                   { 12.0, "+12" } };
     out.detents = { -12.0, -6.0, 0.0 };
@@ -146,8 +145,9 @@ void OutputPage::build()
     add<obj::SlideSelector> (1, words ("subWave", { "Sine", "Triangle", "Square" }, { 856, 268, 192, 16 },
                                        "Wave\nSine is the cleanest low end; Triangle and Square add buzz you hear on "
                                        "small speakers."));
-    add<obj::SlideSelector> (1, words ("subOct", { withMinus ("-1"), withMinus ("-2") }, { 904, 360, 96, 16 },
-                                       "Octave\nOne or two octaves below the note."));
+    add<obj::SlideSelector> (1,
+                             words ("subOct", { format::minusBeforeNumbers ("-1"), format::minusBeforeNumbers ("-2") },
+                                    { 904, 360, 96, 16 }, "Octave\nOne or two octaves below the note."));
 
     // View 2: the noise source.
     add<obj::SwitchKey> (
