@@ -65,9 +65,11 @@ juce::String keepSharedMemoryOwn (bool ownMounts)
 {
     // A JACK server registers itself in /dev/shm, whose registry holds eight servers; one that is killed stays
     // registered. In a folder of the check's own, neither the machine's servers nor a killed one can fill it.
-    if (ownMounts && ::mount ("vesk-hostcheck", "/dev/shm", "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") == 0)
-        return "shared memory for this check: an empty /dev/shm of its own";
-    return "shared memory for this check: the machine's /dev/shm, as this system allows no mount namespace here";
+    if (! ownMounts)
+        return "shared memory for this check: the machine's /dev/shm, as this system allows no mount namespace here";
+    if (::mount ("vesk-hostcheck", "/dev/shm", "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") != 0)
+        return "shared memory for this check: the machine's /dev/shm, as an empty one could not be mounted over it";
+    return "shared memory for this check: an empty /dev/shm of its own";
 }
 
 bool runUntil (const std::function<bool()>& done, int timeoutMs, int everyMs)
