@@ -47,4 +47,14 @@ function(vesk_quiet_framework_sources)
         list(APPEND pending ${children})
     endwhile()
     set_source_files_properties(${frameworkSources} DIRECTORY ${folders} PROPERTIES COMPILE_OPTIONS -w)
+    # Outside input is read through the framework's modules: text (catalogues, contracts, presets, state) by
+    # its JSON, number and tree readers, audio files and pictures by its decoders. A sanitized build
+    # instruments the shared code's copies of those modules too, so input of ours that trips undefined
+    # behaviour inside them fails the tests and the fuzz seeds' replay, as it does under the fuzzer.
+    if(VESK_SANITIZE AND NOT VESK_SANITIZE MATCHES "thread")
+        set(readers juce_core juce_data_structures juce_audio_formats juce_graphics)
+        list(TRANSFORM readers REPLACE "(.+)" "${JUCE_MODULES_DIR}/\\1/\\1.cpp")
+        set_property(SOURCE ${readers} DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND
+            PROPERTY COMPILE_OPTIONS -fsanitize=${VESK_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+    endif()
 endfunction()

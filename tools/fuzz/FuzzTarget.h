@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstdio>
 
+// The entry points libFuzzer calls, defined in FuzzMain.cpp; the seed replay calls them the same way.
+extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);
+
 namespace vesk::fuzz
 {
 struct Target

@@ -2,14 +2,11 @@
 // findings among them) replayed as a test of any build, with any compiler, so the targets compile wherever the
 // sources do and cannot fall behind them. A finding traps or trips a sanitizer, as it does under libFuzzer.
 // Usage: vesk_fuzz_replay TARGET FILE-OR-FOLDER...
-#include <juce_core/juce_core.h>
+#include "tools/fuzz/FuzzTarget.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-
-extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
-extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);
 
 int main (int argc, char* argv[])
 {
