@@ -109,7 +109,8 @@ bool AnnealEngine::evaluate (std::vector<Genome>& population, int from)
                 [&, h]
                 {
                     juce::Thread::setCurrentThreadName ("Vesk Anneal");
-                    lowerToIdlePriority();
+                    if (idlePriority)
+                        lowerToIdlePriority();
                     work (*helpers[h], scratch[h + 1]);
                 });
     }
@@ -143,7 +144,8 @@ void AnnealEngine::run()
 {
     // Every renderer of a search runs at the lowest priority, so the host's audio never waits for it; where the
     // platform refuses, the search still runs, only at the normal priority.
-    lowerToIdlePriority();
+    if (idlePriority)
+        lowerToIdlePriority();
     candidatesEvaluated = 0;
     if (processor == nullptr)
         return;

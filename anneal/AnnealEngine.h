@@ -88,6 +88,11 @@ public:
         generation); set while the thread is not running. */
     int instanceCount = defaultInstanceCount();
 
+    /** Whether the search thread and its helpers lower themselves to the lowest priority the platform gives, so a
+        host playing beside them never waits. On by default; a test that waits for a search to go a long way turns
+        it off, so that how long it waits does not depend on what else the machine runs. */
+    bool idlePriority = true;
+
     /** Half the machine's cores, at least 1 and at most 4. */
     static int defaultInstanceCount();
 

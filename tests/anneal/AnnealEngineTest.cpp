@@ -23,6 +23,8 @@
 #include <unistd.h>
 #endif
 
+// The engines here search at normal priority (idlePriority off) but in the test of the priority itself: at the
+// lowest priority a search that runs for thousands of blocks would wait as long as every busy core keeps it.
 namespace
 {
 using vesk::anneal::AnnealEngine;
@@ -46,6 +48,7 @@ float rawValue (VeskAudioProcessor& processor, const juce::String& id)
 vesk::analysis::Features someTarget()
 {
     AnnealEngine engine;
+    engine.idlePriority = false;
     auto processor = AnnealEngine::makePrivateProcessor();
     AnnealEngine::apply (*processor, genomeOf (0.3f, { { "env1Attack", 0.1f } }));
     std::vector<float> scratch;
@@ -108,6 +111,7 @@ TEST (AnnealEngine, EqualGenesRenderEqualFeaturesWhateverCameBefore)
     const auto other = genomeOf (0.2f, { { "noiseOn", 1.0f }, { "noiseLevel", 1.0f }, { "env1Attack", 0.0f } });
 
     AnnealEngine engine;
+    engine.idlePriority = false;
     std::vector<float> scratch;
     auto first = AnnealEngine::makePrivateProcessor();
     AnnealEngine::apply (*first, stateful);
@@ -143,6 +147,7 @@ TEST (AnnealEngine, TestNoteHoldsForFourHundredMilliseconds)
                                           { "env1Release", 0.0f },
                                           { "drift", 0.0f } });
     AnnealEngine engine;
+    engine.idlePriority = false;
     auto processor = AnnealEngine::makePrivateProcessor();
     AnnealEngine::apply (*processor, genome);
     std::vector<float> audio;
@@ -189,6 +194,7 @@ TEST (AnnealEngine, CancelStopsWithinOneBlockAnywhere)
     {
         SCOPED_TRACE ("candidate " + juce::String (c.candidate) + " block " + juce::String (c.block));
         AnnealEngine engine;
+        engine.idlePriority = false;
         engine.instanceCount = 1; // one renderer, so the blocks before the cancel can be counted exactly
         BlockLog log;
         engine.afterBlock = [&] (int candidate, int block)
@@ -226,6 +232,7 @@ TEST (AnnealEngine, SeveralInstancesGiveTheCostsOfOne)
     {
         SCOPED_TRACE (instances);
         AnnealEngine engine;
+        engine.idlePriority = false;
         engine.instanceCount = instances;
         engine.prepare (target, 20260811);
         std::mutex lock;
@@ -287,6 +294,7 @@ TEST (AnnealEngine, StopAndDestructionJoinARunningSearch)
     {
         SCOPED_TRACE (destroy ? "destroyed" : "stopped");
         auto engine = std::make_unique<AnnealEngine>();
+        engine->idlePriority = false;
         juce::WaitableEvent rendering;
         engine->afterBlock = [&] (int candidate, int)
         {
@@ -310,6 +318,7 @@ TEST (AnnealEngine, StopAndDestructionJoinARunningSearch)
 TEST (AnnealEngine, FinishPublishesTheFourCheapest)
 {
     AnnealEngine engine;
+    engine.idlePriority = false;
     std::vector<Genome> population;
     for (float cost : { 0.5f, 0.0f, 1.0e9f, 0.25f, 0.1f, 0.3f })
     {
@@ -374,6 +383,7 @@ TEST (AnnealEngine, LiveInstanceIsUntouchedAndNeverWaitsWhileSearching)
 
     vesk::test::ProcessorHarness live;
     AnnealEngine engine;
+    engine.idlePriority = false;
     juce::WaitableEvent paused, resume;
     engine.afterBlock = [&] (int candidate, int block)
     {
