@@ -1,11 +1,10 @@
 // The headless render tool, driven as a user drives it: exit status, messages, files written and refused.
 #include "ToolTestSupport.h"
+#include "tools/Spawn.h"
 #include "tools/render/RenderOptions.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
@@ -185,22 +184,10 @@ namespace
 // Peak resident memory of one run of the tool, in kilobytes, with its output thrown away.
 long peakMemoryOfRun (const juce::StringArray& arguments)
 {
-    std::vector<std::string> words { VESK_RENDER_TOOL };
-    for (const auto& argument : arguments)
-        words.push_back (argument.toStdString());
-    std::vector<char*> argv;
-    for (auto& word : words)
-        argv.push_back (word.data());
-    argv.push_back (nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init (&actions);
-    posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    const auto spawned = posix_spawn (&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy (&actions);
-    if (spawned != 0)
+    auto command = arguments;
+    command.insert (0, VESK_RENDER_TOOL);
+    const auto child = vesk::tools::spawnWithOutputTo (command, juce::File ("/dev/null"));
+    if (child == 0)
         return -1;
     int status = 0;
     struct rusage usage = {};

@@ -4,11 +4,10 @@
 #include "tools/hostcheck/Checks.h"
 #include "tools/hostcheck/EditorPlaces.h"
 #include "tools/hostcheck/HostCheckSupport.h"
+#include "tools/Spawn.h"
 
 #include <X11/Xatom.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,23 +52,8 @@ class Started
 public:
     bool start (const juce::StringArray& arguments, const juce::File& log)
     {
-        std::vector<std::string> words;
-        for (const auto& argument : arguments)
-            words.emplace_back (argument.toStdString());
-        std::vector<char*> argv;
-        for (auto& word : words)
-            argv.push_back (word.data());
-        argv.push_back (nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_addopen (&actions, 1, log.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC,
-                                          0644);
-        posix_spawn_file_actions_adddup2 (&actions, 1, 2);
-        const auto spawned = ::posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-        posix_spawn_file_actions_destroy (&actions);
-        if (! spawned)
-            pid = 0;
-        return spawned;
+        pid = tools::spawnWithOutputTo (arguments, log);
+        return pid > 0;
     }
 
     bool isRunning()
