@@ -1,10 +1,10 @@
 // The LV2 editor in Debian's jalv.gtk3 host, which runs the plug-in as a JACK client: a dummy JACK server of the
 // check's own, jalv pointed at the built bundle alone, its window's pixels at the first paint and after a click on
 // the page rail, each as the editor paints that page in memory.
+#include "tools/Spawn.h"
 #include "tools/hostcheck/Checks.h"
 #include "tools/hostcheck/EditorPlaces.h"
 #include "tools/hostcheck/HostCheckSupport.h"
-#include "tools/Spawn.h"
 
 #include <X11/Xatom.h>
 #include <signal.h>
@@ -126,7 +126,8 @@ int checkLv2Editor (const juce::File& bundle, const juce::String& uri, const Pic
     // lilv reads LV2_PATH instead of its default folders: jalv sees the built bundle and nothing else.
     ::setenv ("LV2_PATH", bundle.getParentDirectory().getFullPathName().toRawUTF8(), 1);
     Started host;
-    if (! host.start (juce::StringArray { jalv.getFullPathName(), uri }, pictures.folder.getChildFile ("lv2-editor-jalv.log")))
+    if (! host.start (juce::StringArray { jalv.getFullPathName(), uri },
+                      pictures.folder.getChildFile ("lv2-editor-jalv.log")))
         return fail ("cannot start " + jalv.getFullPathName());
     say ("started " + jalv.getFullPathName() + " " + uri + " on the JACK server " + server);
 
