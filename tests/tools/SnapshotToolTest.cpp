@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
 #include <set>
+#include <thread>
 
 namespace
 {
@@ -144,6 +146,61 @@ TEST (SnapshotTool, EveryPageIsDrawnInARealWindow)
     const auto scaled = juce::ImageFileFormat::loadFrom (scratch / "scaled.png");
     EXPECT_EQ (scaled.getWidth(), 3200);
     EXPECT_EQ (scaled.getHeight(), 2150);
+}
+
+// Threads spinning on every core, `perCore` of them for each, for as long as it lives.
+class BusyLoops
+{
+public:
+    explicit BusyLoops (unsigned perCore)
+    {
+        for (auto i = perCore * std::max (1u, std::thread::hardware_concurrency()); i > 0; --i)
+            loops.emplace_back (
+                [this]
+                {
+                    while (! stop.load (std::memory_order_relaxed))
+                    {
+                    }
+                });
+    }
+    ~BusyLoops()
+    {
+        stop = true;
+        for (auto& loop : loops)
+            loop.join();
+    }
+
+private:
+    std::atomic<bool> stop { false };
+    std::vector<std::thread> loops;
+};
+
+// The picture waits for the editor's opening (the light sweeping over the keys) by the editor's own frame time, so
+// a busy machine, whose frames come late, gives the same picture as a quiet one. With one loop per core the window
+// still opened in time on an 8-core machine; with eight per core, a picture taken at a fixed wall time caught the
+// sweep half way in five runs of five.
+TEST (SnapshotTool, APictureIsTheSameOnAQuietAndABusyMachine)
+{
+    if (! juce::File ("/usr/bin/xvfb-run").existsAsFile())
+        GTEST_SKIP() << "xvfb-run is not installed";
+    vesk::test::ScratchFolder scratch;
+    (scratch / "home").createDirectory();
+    const auto quiet = runUnderXvfb ("\"$1\" --page Play --out \"$2/quiet.png\"", scratch.folder);
+    ASSERT_EQ (quiet.exitCode, 0) << quiet.output;
+    {
+        BusyLoops busy (8);
+        const auto loaded = runUnderXvfb ("\"$1\" --page Play --out \"$2/busy.png\"", scratch.folder);
+        ASSERT_EQ (loaded.exitCode, 0) << loaded.output;
+    }
+    const auto a = juce::ImageFileFormat::loadFrom (scratch / "quiet.png");
+    const auto b = juce::ImageFileFormat::loadFrom (scratch / "busy.png");
+    ASSERT_TRUE (a.isValid() && b.isValid());
+    ASSERT_EQ (a.getBounds(), b.getBounds());
+    int differing = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            differing += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_EQ (differing, 0);
 }
 
 TEST (SnapshotTool, RefusalsAreOneLineWithExitTwo)

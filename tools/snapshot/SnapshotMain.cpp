@@ -1,5 +1,5 @@
-// vesk-snapshot: builds the instrument and its editor as a host does, shows the editor in a real window for a
-// moment (with notes held, if asked, so lights and meters move) and writes the window's pixels as a PNG file.
+// vesk-snapshot: builds the instrument and its editor as a host does, shows the editor in a real window until its
+// opening is over (with notes held, if asked, so lights and meters move) and writes the window's pixels as a PNG file.
 #include "presets/PresetStore.h"
 #include "processor/VeskAudioProcessor.h"
 #include "tools/PreparedDisplay.h"
@@ -88,16 +88,19 @@ private:
     std::thread thread;
 };
 
-// Waits for the window to run a while, then writes its picture and ends the message loop.
+// Photographs the editor once its opening is over by its own frame time, not the wall clock: on a busy machine
+// frames come late and the opening's animations take longer, so a picture after a fixed wall time would catch
+// them half way. A sound-matching search is waited for too. Then the message loop ends.
 class Shot : private juce::Timer
 {
 public:
-    Shot (juce::Component& windowToShoot, const Options& optionsToUse, std::function<bool()> stillBusy)
-        : window (windowToShoot)
+    Shot (VeskAudioProcessorEditor& editorToShoot, const Options& optionsToUse, std::function<bool()> stillBusy)
+        : editor (editorToShoot)
         , options (optionsToUse)
         , busy (std::move (stillBusy))
+        , started (juce::Time::getMillisecondCounterHiRes())
     {
-        startTimer (900);
+        startTimer (pollMs);
     }
 
     int status = exitFailed;
@@ -106,14 +109,28 @@ public:
 private:
     void timerCallback() override
     {
-        // Something still on its way (a sound-matching search) is waited for, a few minutes at most.
-        if (busy != nullptr && busy() && ++waits < 1200)
-        {
-            startTimer (250);
+        const auto settled = editor.frameTimeMs() >= settleFrameMs;
+        const auto searching = busy != nullptr && busy();
+        // A search still running at the deadline is photographed as it stands, as it was always done.
+        const auto late = juce::Time::getMillisecondCounterHiRes() - started > deadlineMs;
+        if ((! settled || searching) && ! late)
             return;
-        }
         stopTimer();
-        const auto picture = window.createComponentSnapshot (window.getLocalBounds(), true, options.scale);
+        if (settled)
+            photograph();
+        else
+            error = "the editor drew " + juce::String (juce::roundToInt (editor.frameTimeMs())) + " ms of frames in " +
+                    juce::String (juce::roundToInt (deadlineMs / 1000.0)) + " s; its window is not being shown";
+        status = error.isEmpty() ? exitDone : exitFailed;
+        juce::MessageManager::getInstance()->stopDispatchLoop();
+    }
+
+    void photograph()
+    {
+        // The slow refresh (macro names, titles, switch captions) runs once more, so the picture never depends
+        // on where its timer stood.
+        editor.timerCallback();
+        const auto picture = editor.createComponentSnapshot (editor.getLocalBounds(), true, options.scale);
         const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (options.outFile);
         // Written beside the target and moved into place, so a failed write leaves no half picture.
         juce::TemporaryFile temporary (target);
@@ -125,14 +142,16 @@ private:
         }
         if (error.isEmpty() && ! temporary.overwriteTargetFileWithTemporary())
             error = "cannot write " + options.outFile;
-        status = error.isEmpty() ? exitDone : exitFailed;
-        juce::MessageManager::getInstance()->stopDispatchLoop();
     }
 
-    juce::Component& window;
+    // The opening's light sweep over the keys lasts 400 ms of frame time; by 900 ms every fade it starts has ended.
+    static constexpr double settleFrameMs = 900.0;
+    static constexpr int pollMs = 20;
+    static constexpr double deadlineMs = 300000.0;
+    VeskAudioProcessorEditor& editor;
     const Options& options;
     std::function<bool()> busy;
-    int waits = 0;
+    const double started;
 };
 } // namespace
 

@@ -16,6 +16,7 @@ void VeskAudioProcessorEditor::displayFrame()
 
 void VeskAudioProcessorEditor::tickFrame (float dt)
 {
+    animatedMs += dt;
     if (lensWindow != nullptr && lensWindow->isVisible() && lensWindow->tick (dt))
         lensWindow->repaintMoving();
 

@@ -79,6 +79,10 @@ public:
     // The frame clock: one display callback, and one frame of elapsed milliseconds.
     void displayFrame();
     void tickFrame (float elapsedMs);
+    // The editor's own time: the milliseconds of every frame it has animated since it was made. Its animations
+    // advance by it, so it says how far they are, however busy the machine: a stalled display advances it by at
+    // most 100 ms a frame, so it trails the wall clock when frames come late.
+    double frameTimeMs() const noexcept { return animatedMs; }
     void refreshSillState();
 
     // Keys.
@@ -152,6 +156,7 @@ private:
     bool textEditorHasFocus() const;
 
     const tessel2::Clock& clock;
+    double animatedMs = 0.0;
     bool layoutPending = false;
     bool isBeingTornDown = false;
     juce::String titleSound; // the name, pack and kind of the sound the header's title was made for
