@@ -58,6 +58,15 @@ inline void writeBytes (const juce::File& file, const std::vector<juce::uint8>& 
     file.replaceWithData (bytes.data(), bytes.size());
 }
 
+// g++ 12, optimising, says the first tag's insert into the empty vector writes "1 or more bytes into a region of
+// size 0": the copy it means moves the elements before the insertion point into the new storage, and there are
+// none. A false positive of its -Wstringop-overflow on vector range inserts, which comes and goes with what the
+// compiler inlines around the helper (the thread-sanitizer build's batch of page tests shows it, the Release
+// build's does not); the address sanitizer runs the helper and finds every write in bounds.
+#if defined(__GNUC__) && ! defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#endif
 // A PCM WAV header for any channel count, with `frames` of 16-bit silence after it.
 inline std::vector<juce::uint8> pcmWav (int channels, int frames, int claimedFrames = -1)
 {
@@ -90,6 +99,9 @@ inline std::vector<juce::uint8> pcmWav (int channels, int frames, int claimedFra
     out.resize (out.size() + (size_t) (channels * 2 * frames), 0);
     return out;
 }
+#if defined(__GNUC__) && ! defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 // A patch in which oscillator 1 alone reaches the output unchanged but for its level: no filter, no drift,
 // no soft clip, a gate-shaped envelope, every note starting at phase 0.
