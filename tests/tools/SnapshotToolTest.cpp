@@ -1,5 +1,5 @@
 // The editor snapshot tool: its command line, and real windows under a virtual X display, one picture per page,
-// each drawn and each different from the others.
+// each drawn and each different from the others, and the same picture on a quiet and a busy machine.
 #include "tools/ToolTestSupport.h"
 #include "tools/snapshot/SnapshotOptions.h"
 
@@ -9,6 +9,9 @@
 #include <atomic>
 #include <set>
 #include <thread>
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 namespace
 {
@@ -148,13 +151,24 @@ TEST (SnapshotTool, EveryPageIsDrawnInARealWindow)
     EXPECT_EQ (scaled.getHeight(), 2150);
 }
 
+// The cores this process may run on (fewer than the machine's when it is confined to some).
+unsigned usableCores()
+{
+#if defined(__linux__)
+    cpu_set_t set;
+    if (sched_getaffinity (0, sizeof set, &set) == 0)
+        return (unsigned) std::max (1, CPU_COUNT (&set));
+#endif
+    return std::max (1u, std::thread::hardware_concurrency());
+}
+
 // Threads spinning on every core, `perCore` of them for each, for as long as it lives.
 class BusyLoops
 {
 public:
     explicit BusyLoops (unsigned perCore)
     {
-        for (auto i = perCore * std::max (1u, std::thread::hardware_concurrency()); i > 0; --i)
+        for (auto i = perCore * usableCores(); i > 0; --i)
             loops.emplace_back (
                 [this]
                 {
