@@ -57,14 +57,18 @@ int expectWindowShows (::Display* display, ::Window window, juce::Rectangle<int>
 {
     juce::Image shown;
     pictures::PictureDifference difference;
+    // The window must also have come to rest: the same pixels in two grabs one after the other. Rounding alone
+    // would pass a window whose opening (the light sweeping over the keys) is still going.
     const auto shows = [&]
     {
         const auto grabbed = grabWindow (display, window);
         if (! grabbed.isValid() || ! grabbed.getBounds().contains (area))
             return false;
+        const auto previous = shown;
         shown = grabbed.getClippedImage (area).createCopy();
         difference = pictures::differenceBetween (shown, expected);
-        return difference.roundingOnly();
+        return difference.roundingOnly() && previous.isValid() &&
+               pictures::differenceBetween (shown, previous).pixels == 0;
     };
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
     auto ok = shows();
@@ -82,7 +86,7 @@ int expectWindowShows (::Display* display, ::Window window, juce::Rectangle<int>
         return fail ("cannot write " + windowFile.getFullPathName());
     if (ok)
     {
-        say (name + ": the window shows the in-memory picture (" + describe (difference) + "), written to " +
+        say (name + ": the window has settled on the in-memory picture (" + describe (difference) + "), written to " +
              windowFile.getFullPathName());
         return 0;
     }

@@ -21,7 +21,8 @@ struct PictureFolder
 juce::Image expectedPicture (const PictureFolder& pictures, const juce::String& name,
                              const juce::StringArray& arguments, juce::String& error);
 
-/** Grabs `area` of `window` until it shows `expected` but for rounding, for up to `timeoutMs`; `betweenGrabs` runs
+/** Grabs `area` of `window` until it shows `expected` but for rounding, the same in two grabs running (so it has
+    settled), for up to `timeoutMs`; `betweenGrabs` runs
     between two grabs (a slice of this host's message loop, or a short sleep while another process paints). Writes
     what the window showed, and on failure its difference from the expected picture, and says how it went; returns
     0 when the window showed it. */
