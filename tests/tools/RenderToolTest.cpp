@@ -7,7 +7,6 @@
 
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 using vesk::test::linesOf;
@@ -229,14 +228,9 @@ TEST (RenderTool, OfflineRendersOfOneStateMatchWhileEveryCoreIsBusy)
                    .exitCode,
                0);
 
-    // Busy loops in other processes, one per core, for as long as the two renders take.
-    std::vector<std::unique_ptr<juce::ChildProcess>> load;
-    for (unsigned i = 0; i < std::max (1u, std::thread::hardware_concurrency()); ++i)
-    {
-        load.push_back (std::make_unique<juce::ChildProcess>());
-        ASSERT_TRUE (load.back()->start (juce::StringArray { "/bin/sh", "-c", "while :; do :; done" }, 0));
-    }
     juce::MemoryBlock renders[2];
+    // One busy loop per core for as long as the two renders take.
+    const vesk::test::BusyLoops load (1);
     for (int r = 0; r < 2; ++r)
     {
         const auto out = scratch / ("render" + juce::String (r) + ".wav");
@@ -246,11 +240,6 @@ TEST (RenderTool, OfflineRendersOfOneStateMatchWhileEveryCoreIsBusy)
         ASSERT_EQ (run.exitCode, 0) << run.output;
         EXPECT_FALSE (run.output.contains ("governor")) << run.output;
         ASSERT_TRUE (out.loadFileAsData (renders[r]));
-    }
-    for (auto& process : load)
-    {
-        process->kill();
-        process->waitForProcessToFinish (10000);
     }
     EXPECT_GT (renders[0].getSize(), 48000u * 8u); // one second of stereo 32-bit samples and a header
     EXPECT_TRUE (renders[0] == renders[1]);

@@ -1,17 +1,13 @@
 // The editor snapshot tool: its command line, and real windows under a virtual X display, one picture per page,
 // each drawn and each different from the others, and the same picture on a quiet and a busy machine.
+#include "tools/PictureDifference.h"
 #include "tools/ToolTestSupport.h"
 #include "tools/snapshot/SnapshotOptions.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <atomic>
 #include <set>
-#include <thread>
-#if defined(__linux__)
-#include <sched.h>
-#endif
 
 namespace
 {
@@ -151,44 +147,6 @@ TEST (SnapshotTool, EveryPageIsDrawnInARealWindow)
     EXPECT_EQ (scaled.getHeight(), 2150);
 }
 
-// The cores this process may run on (fewer than the machine's when it is confined to some).
-unsigned usableCores()
-{
-#if defined(__linux__)
-    cpu_set_t set;
-    if (sched_getaffinity (0, sizeof set, &set) == 0)
-        return (unsigned) std::max (1, CPU_COUNT (&set));
-#endif
-    return std::max (1u, std::thread::hardware_concurrency());
-}
-
-// Threads spinning on every core, `perCore` of them for each, for as long as it lives.
-class BusyLoops
-{
-public:
-    explicit BusyLoops (unsigned perCore)
-    {
-        for (auto i = perCore * usableCores(); i > 0; --i)
-            loops.emplace_back (
-                [this]
-                {
-                    while (! stop.load (std::memory_order_relaxed))
-                    {
-                    }
-                });
-    }
-    ~BusyLoops()
-    {
-        stop = true;
-        for (auto& loop : loops)
-            loop.join();
-    }
-
-private:
-    std::atomic<bool> stop { false };
-    std::vector<std::thread> loops;
-};
-
 // The picture waits for the editor's opening (the light sweeping over the keys) by the editor's own frame time, so
 // a busy machine, whose frames come late, gives the same picture as a quiet one. With one loop per core the window
 // still opened in time on an 8-core machine; with eight per core, a picture taken at a fixed wall time caught the
@@ -202,19 +160,16 @@ TEST (SnapshotTool, APictureIsTheSameOnAQuietAndABusyMachine)
     const auto quiet = runUnderXvfb ("\"$1\" --page Play --out \"$2/quiet.png\"", scratch.folder);
     ASSERT_EQ (quiet.exitCode, 0) << quiet.output;
     {
-        BusyLoops busy (8);
+        vesk::test::BusyLoops busy (8);
         const auto loaded = runUnderXvfb ("\"$1\" --page Play --out \"$2/busy.png\"", scratch.folder);
         ASSERT_EQ (loaded.exitCode, 0) << loaded.output;
     }
     const auto a = juce::ImageFileFormat::loadFrom (scratch / "quiet.png");
     const auto b = juce::ImageFileFormat::loadFrom (scratch / "busy.png");
     ASSERT_TRUE (a.isValid() && b.isValid());
+    ASSERT_EQ (a.getFormat(), b.getFormat());
     ASSERT_EQ (a.getBounds(), b.getBounds());
-    int differing = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            differing += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-    EXPECT_EQ (differing, 0);
+    EXPECT_EQ (vesk::pictures::differenceBetween (b, a).pixels, 0) << vesk::pictures::differenceBetween (b, a);
 }
 
 TEST (SnapshotTool, RefusalsAreOneLineWithExitTwo)

@@ -6,8 +6,15 @@
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
 #include <optional>
+#include <thread>
+#include <vector>
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 namespace vesk::test
 {
@@ -70,6 +77,47 @@ struct ScratchFolder
         return names;
     }
     const juce::File folder;
+};
+
+/** The cores this process may run on (fewer than the machine's when it is confined to some). */
+inline unsigned usableCores()
+{
+#if defined(__linux__)
+    cpu_set_t set;
+    if (sched_getaffinity (0, sizeof set, &set) == 0)
+        return (unsigned) std::max (1, CPU_COUNT (&set));
+#endif
+    return std::max (1u, std::thread::hardware_concurrency());
+}
+
+/** Threads spinning on every core, `perCore` of them for each, for as long as it lives: a busy machine for the
+    tools run meanwhile. */
+class BusyLoops
+{
+public:
+    explicit BusyLoops (unsigned perCore)
+    {
+        for (auto i = perCore * usableCores(); i > 0; --i)
+            loops.emplace_back (
+                [this]
+                {
+                    while (! stop.load (std::memory_order_relaxed))
+                    {
+                    }
+                });
+    }
+    ~BusyLoops()
+    {
+        stop = true;
+        for (auto& loop : loops)
+            loop.join();
+    }
+    BusyLoops (const BusyLoops&) = delete;
+    BusyLoops& operator= (const BusyLoops&) = delete;
+
+private:
+    std::atomic<bool> stop { false };
+    std::vector<std::thread> loops;
 };
 
 struct WavContents
